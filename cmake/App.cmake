@@ -1,0 +1,59 @@
+# The compiled app: every subsystem below the host, as one static library with one QML module.
+# Sources are collected by folder so that adding a file needs no edit here.
+set(_app_dirs core models services providers features widgets)
+set(_app_sources)
+set(_app_qml)
+foreach(d IN LISTS _app_dirs)
+  file(GLOB_RECURSE _s CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
+       ${CMAKE_SOURCE_DIR}/${d}/*.cpp ${CMAKE_SOURCE_DIR}/${d}/*.h)
+  file(GLOB_RECURSE _q CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${d}/*.qml)
+  list(APPEND _app_sources ${_s})
+  list(APPEND _app_qml ${_q})
+endforeach()
+list(SORT _app_sources)
+list(SORT _app_qml)
+
+add_library(app STATIC)
+target_include_directories(app PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+target_link_libraries(app PUBLIC
+  Qt6::Core Qt6::Gui Qt6::Network Qt6::Qml Qt6::Quick Qt6::QuickControls2
+  QCoro6::Core QCoro6::Network QCoro6::Qml Qt6Keychain::Qt6Keychain)
+
+# QML files marked as singletons carry "pragma Singleton" on their first line.
+foreach(q IN LISTS _app_qml)
+  file(STRINGS ${CMAKE_SOURCE_DIR}/${q} _first LIMIT_COUNT 1)
+  if(_first MATCHES "pragma Singleton")
+    set_source_files_properties(${q} PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
+  endif()
+endforeach()
+
+file(GLOB_RECURSE _app_assets CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/assets/*)
+
+qt_add_qml_module(app
+  URI Tuvek
+  VERSION 1.0
+  SOURCES ${_app_sources}
+  QML_FILES ${_app_qml}
+  RESOURCES ${_app_assets}
+)
+
+# Fonts fetched by the install script (Poppins) and Debian's Material Icons, compiled in when present.
+set(TUVEK_FONT_DIR "${CMAKE_SOURCE_DIR}/build/fonts" CACHE PATH "Folder with the Poppins TTF files")
+set(_fonts)
+file(GLOB _poppins ${TUVEK_FONT_DIR}/Poppins-*.ttf)
+foreach(f IN LISTS _poppins)
+  get_filename_component(_n ${f} NAME)
+  set_source_files_properties(${f} PROPERTIES QT_RESOURCE_ALIAS fonts/${_n})
+  list(APPEND _fonts ${f})
+endforeach()
+set(_icons /usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf)
+if(EXISTS ${_icons})
+  set_source_files_properties(${_icons} PROPERTIES QT_RESOURCE_ALIAS fonts/MaterialIcons-Regular.ttf)
+  list(APPEND _fonts ${_icons})
+endif()
+if(NOT _poppins)
+  message(WARNING "Poppins fonts not found in ${TUVEK_FONT_DIR}; run scripts/install.sh")
+endif()
+if(_fonts)
+  qt_add_resources(app tuvek_fonts PREFIX "/" FILES ${_fonts})
+endif()

@@ -1,0 +1,39 @@
+#include "core/shell/AppEntry.h"
+
+#include "core/AppSettings.h"
+#include "core/shell/QmlModule.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QTextStream>
+
+namespace tuvek {
+
+int runApp(int argc, char **argv)
+{
+    // The address override is checked before anything else starts, so a refused address never
+    // reaches the window or the network.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    AppSettings settings = AppSettings::instance();
+    const QString refusal = settings.applyOverrides(arguments, qgetenv("TUVEK_API_BASE"));
+    if (!refusal.isEmpty()) {
+        QTextStream(stderr) << refusal << Qt::endl;
+        return 2;
+    }
+    AppSettings::setInstance(settings);
+
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("TUVEK JAMB AI"));
+    QGuiApplication::setOrganizationName(QStringLiteral("TUVEK"));
+
+    ensureQmlModule();
+    QQmlApplicationEngine engine;
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &application,
+                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    engine.load(QUrl(QStringLiteral("qrc:/Tuvek/core/shell/Main.qml")));
+    return application.exec();
+}
+
+} // namespace tuvek

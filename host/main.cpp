@@ -1,0 +1,6 @@
+#include "core/shell/AppEntry.h"
+
+int main(int argc, char **argv)
+{
+    return tuvek::runApp(argc, argv);
+}
