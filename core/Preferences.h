@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+namespace tuvek {
+
+class PreferencesException : public std::runtime_error
+{
+public:
+    explicit PreferencesException(const QString &message);
+};
+
+// The plain preferences store: text values by key, in one file. Every write replaces the file atomically
+// and durably (new file, flushed to disk, renamed), so a crash leaves the old or the new content. A write
+// is visible to the very next read. A damaged file reads as empty. Write failures throw.
+class Preferences
+{
+public:
+    explicit Preferences(QString filePath);
+
+    // The process-wide store in the app's data folder.
+    static Preferences *instance();
+    static void setInstance(Preferences *preferences);
+
+    std::optional<QString> getString(const QString &key) const;
+    void setString(const QString &key, const QString &value);
+    void remove(const QString &key);
+    QString filePath() const;
+};
+
+// The guest (demo) practice session's key, kept in the preferences store.
+struct DemoStorage {
+    static std::optional<QString> key();             // "demo_guest_session_key"
+    static void save(const QString &key, const QString &mode); // then "demo_guest_mode"
+};
+
+} // namespace tuvek

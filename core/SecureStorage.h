@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <optional>
+#include <stdexcept>
+
+namespace tuvek {
+
+// Failure of the encrypted store (unavailable, locked, unreadable). Reaches the caller.
+class StorageException : public std::runtime_error
+{
+public:
+    explicit StorageException(const QString &message);
+    QString message() const;
+};
+
+// The app's handle on the platform's encrypted key-value store for the current user.
+// Keys: "access_token", "refresh_token", "user_json", "marketer_access_token", "marketer_refresh_token".
+class SecureStorage : public QObject
+{
+    Q_OBJECT
+public:
+    static SecureStorage *instance();
+    // Tests install an in-memory store; production uses the platform keychain.
+    static void setInstance(SecureStorage *storage);
+
+    virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
+    virtual QCoro::Task<> write(QString key, QString value) = 0;
+    virtual QCoro::Task<> remove(QString key) = 0;
+
+    // Deletes "access_token", then "refresh_token", then "user_json"; the marketer's keys stay.
+    QCoro::Task<> clearAuth();
+};
+
+} // namespace tuvek
