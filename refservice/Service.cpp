@@ -1209,17 +1209,23 @@ Reply Service::control(const Request &req)
         for (auto it = body.begin(); it != body.end(); ++it)
             if (!known.contains(it.key()))
                 return badRequest(QStringLiteral("Unknown control key: %1").arg(it.key()));
-        if (body.value("reset").toBool())
-            m_faults = Faults();
+        // Everything is checked before anything changes, so a bad request changes nothing.
+        Faults next = body.value("reset").toBool() ? Faults() : m_faults;
         QString error;
-        if (!m_faults.apply(body, &error))
+        if (!next.apply(body, &error))
             return badRequest(error);
-        if (body.contains("token_lifetime_seconds")) {
-            const QJsonValue v = body.value("token_lifetime_seconds");
-            if (!isInteger(v) || v.toInt() < 1)
-                return badRequest(QStringLiteral("token_lifetime_seconds must be a whole number of at least 1."));
-            m_options.tokenLifetimeSeconds = v.toInt();
-        }
+        const QJsonValue lifetime = body.value("token_lifetime_seconds");
+        if (body.contains("token_lifetime_seconds") && (!isInteger(lifetime) || lifetime.toInt() < 1))
+            return badRequest(QStringLiteral("token_lifetime_seconds must be a whole number of at least 1."));
+        for (const char *flag : {"force_update", "replace_sessions", "reset"})
+            if (body.contains(flag) && !body.value(flag).isBool())
+                return badRequest(QStringLiteral("%1 must be true or false.").arg(flag));
+        if (body.contains("advance_clock_seconds") && !body.value("advance_clock_seconds").isDouble())
+            return badRequest(QStringLiteral("advance_clock_seconds must be a number."));
+
+        m_faults = next;
+        if (body.contains("token_lifetime_seconds"))
+            m_options.tokenLifetimeSeconds = lifetime.toInt();
         if (body.contains("force_update"))
             m_options.forceUpdate = body.value("force_update").toBool();
         if (body.contains("advance_clock_seconds"))

@@ -65,7 +65,8 @@ HttpResult ServiceProcess::send(const QByteArray &verb, const QUrl &url, const Q
     r.elapsedMs = timer.elapsed();
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.error = reply->error();
-    r.raw = reply->readAll();
+    if (reply->isOpen())
+        r.raw = reply->readAll();
     r.json = QJsonDocument::fromJson(r.raw).object();
     reply->deleteLater();
     return r;
@@ -95,11 +96,23 @@ HttpResult ServiceProcess::rawGet(const QByteArray &target, const QByteArray &be
         return r;
     socket.write("GET " + target + " HTTP/1.1\r\nHost: " + m_base.host().toLatin1() + "\r\nAuthorization: Bearer "
                  + bearer + "\r\nConnection: close\r\n\r\n");
+    // Read until the headers and Content-Length bytes of body have arrived (the server may keep the
+    // connection open).
     QByteArray all;
-    while (socket.waitForReadyRead(5000))
+    qsizetype split = -1;
+    qsizetype length = -1;
+    while (length < 0 || all.size() < split + 4 + length) {
+        if (!socket.waitForReadyRead(5000))
+            break;
         all += socket.readAll();
-    all += socket.readAll();
-    const qsizetype split = all.indexOf("\r\n\r\n");
+        split = all.indexOf("\r\n\r\n");
+        if (split >= 0 && length < 0) {
+            length = 0;
+            for (const QByteArray &line : all.left(split).split('\n'))
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+        }
+    }
     const QList<QByteArray> statusLine = all.left(all.indexOf("\r\n")).split(' ');
     r.status = statusLine.size() > 1 ? statusLine.at(1).toInt() : 0;
     r.raw = split >= 0 ? all.mid(split + 4) : QByteArray();

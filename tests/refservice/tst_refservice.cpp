@@ -655,6 +655,8 @@ void TestRefService::faultSwitches()
     service.control({{"drop_fraction", 1.0}});
     QCOMPARE(service.control({{"drop_fraction", 2.0}}).status, 400);
     QCOMPARE(service.control({{"no_such_switch", 1}}).status, 400);
+    QCOMPARE(service.control({{"latency_ms", 100}, {"token_lifetime_seconds", 0}}).status, 400);
+    QCOMPARE(service.get("/_control/faults").json.value("faults").toObject().value("latency_ms").toInt(), 0);
     QCOMPARE(service.get("/_control/faults").json.value("faults").toObject().value("drop_fraction").toDouble(), 1.0);
     service.control({{"reset", true}});
     QCOMPARE(service.get(path).status, 200);
