@@ -136,9 +136,10 @@ QJsonObject syntheticPack(int count, quint32 seed)
         const int a = rng.bounded(2, 99), b = rng.bounded(2, 99);
         const int right = a + b;
         const int key = rng.bounded(4);
+        const int step = 1 + rng.bounded(9); // one step per question keeps the four options distinct
         QJsonObject options;
         for (int k = 0; k < 4; ++k)
-            options.insert(letters[k], QString::number(k == key ? right : right + (k - key) * (1 + rng.bounded(9))));
+            options.insert(letters[k], QString::number(right + (k - key) * step));
         QString text = QStringLiteral("Synthetic question %1: what is %2 + %3?").arg(i + 1).arg(a).arg(b);
         if (i % 10 == 3)
             text = QStringLiteral("<p>%1</p><p>Give the <b>sum</b>.</p>").arg(text);

@@ -125,6 +125,7 @@ private slots:
     void faultSwitches();
     void controlRefusesOtherPeers();
     void restartKeepsAccountsAndSessions();
+    void syntheticPackIsAPack();
 
 private:
     ServiceProcess m_service;
@@ -730,6 +731,30 @@ void TestRefService::restartKeepsAccountsAndSessions()
     QCOMPARE(r.json.value("local").toObject().value("current_question_index").toInt(), 2);
     QCOMPARE(r.json.value("local").toObject().value("answers").toObject().value(QString::number(qid)).toObject()
                  .value("letter").toString(), QStringLiteral("D"));
+}
+
+void TestRefService::syntheticPackIsAPack()
+{
+    auto generate = [](const QString &seed) {
+        QProcess p;
+        p.start(QStringLiteral(TUVEK_REFSERVICE_PATH), {"--synthetic-pack", "25", "--seed", seed});
+        p.waitForFinished(10000);
+        return p.readAllStandardOutput();
+    };
+    const QByteArray out = generate("3");
+    const QJsonObject pack = QJsonDocument::fromJson(out).object();
+    checkPack(pack, "Synthetic", true);
+    const QJsonArray questions = pack.value("questions").toArray();
+    QCOMPARE(questions.size(), 25);
+    for (const auto &v : questions) {
+        QStringList values;
+        for (const auto &o : v.toObject().value("options").toObject())
+            values << o.toString();
+        values.removeDuplicates();
+        QCOMPARE(values.size(), 4);
+    }
+    QCOMPARE(generate("3"), out);
+    QVERIFY(generate("4") != out);
 }
 
 QTEST_GUILESS_MAIN(TestRefService)
