@@ -286,6 +286,11 @@ Reply Service::dispatch(const Request &req)
         {"GET /app/v1/practice/current", &Service::current},
         {"GET /app/v1/practice/pack", &Service::pack},
         {"POST /app/v1/practice/sync", &Service::sync},
+        // The three final submissions differ only on the client's side; the service closes the
+        // session and records whether it ended early or on time.
+        {"POST /app/v1/practice/submit", &Service::finish},
+        {"POST /app/v1/practice/done", &Service::finish},
+        {"POST /app/v1/practice/force-submit", &Service::finish},
         {"GET /app/v1/practice/review", &Service::review},
         {"GET /app/v1/results", &Service::results},
         {"GET /app/v1/documents", &Service::documents},
@@ -296,14 +301,6 @@ Reply Service::dispatch(const Request &req)
         {"POST /_control/faults", &Service::control},
     };
     const QString &p = req.path;
-    if (req.method == QLatin1String("POST")) {
-        if (p == QLatin1String("/app/v1/practice/submit"))
-            return finish(req, QStringLiteral("submit"));
-        if (p == QLatin1String("/app/v1/practice/done"))
-            return finish(req, QStringLiteral("done"));
-        if (p == QLatin1String("/app/v1/practice/force-submit"))
-            return finish(req, QStringLiteral("force-submit"));
-    }
     if (req.method == QLatin1String("GET")) {
         if (p == QLatin1String("/app/v1/notifications/inbox"))
             return inbox(req, false);
@@ -840,20 +837,28 @@ int Service::mergeProgress(Session &s, const QJsonObject &body)
     return changed;
 }
 
+Session *Service::progressTarget(const Request &req, QJsonObject *body, Reply *refusalReply)
+{
+    const Owner owner = practiceOwner(req, true, refusalReply);
+    if (!owner.valid() || !bodyObject(req, body, refusalReply))
+        return nullptr;
+    Session *s = ownedSession(owner, body->value("session_id").toString());
+    if (!s) {
+        *refusalReply = refusal("session_not_found", QStringLiteral("This practice session was not found."));
+        return nullptr;
+    }
+    if (closeIfExpired(*s))
+        persist();
+    return s;
+}
+
 Reply Service::sync(const Request &req)
 {
     Reply err;
-    const Owner owner = practiceOwner(req, true, &err);
-    if (!owner.valid())
-        return err;
     QJsonObject body;
-    if (!bodyObject(req, &body, &err))
-        return err;
-    Session *s = ownedSession(owner, body.value("session_id").toString());
+    Session *s = progressTarget(req, &body, &err);
     if (!s)
-        return refusal("session_not_found", QStringLiteral("This practice session was not found."));
-    if (closeIfExpired(*s))
-        persist();
+        return err;
     if (s->completed)
         return refusal("session_completed", QStringLiteral("This practice session has already ended."),
                        {{"session_id", s->id}, {"results", resultsJson(*s)}});
@@ -869,20 +874,13 @@ Reply Service::sync(const Request &req)
                {"remaining_subjects", remaining}});
 }
 
-Reply Service::finish(const Request &req, const QString &kind)
+Reply Service::finish(const Request &req)
 {
     Reply err;
-    const Owner owner = practiceOwner(req, true, &err);
-    if (!owner.valid())
-        return err;
     QJsonObject body;
-    if (!bodyObject(req, &body, &err))
-        return err;
-    Session *s = ownedSession(owner, body.value("session_id").toString());
+    Session *s = progressTarget(req, &body, &err);
     if (!s)
-        return refusal("session_not_found", QStringLiteral("This practice session was not found."));
-    if (closeIfExpired(*s))
-        persist();
+        return err;
     if (s->completed)
         return ok({{"session_id", s->id}, {"already_submitted", true},
                    {"message", "This practice session was already submitted."}, {"results", resultsJson(*s)}});
@@ -892,7 +890,6 @@ Reply Service::finish(const Request &req, const QString &kind)
                                      [&](const QString &sub) { return s->completedSubjects.contains(sub); });
     close(*s, !allDone && !expired, expired);
     persist();
-    Q_UNUSED(kind);
     return ok({{"session_id", s->id}, {"message", "Your practice has been submitted."}, {"results", resultsJson(*s)}});
 }
 

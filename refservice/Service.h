@@ -89,7 +89,7 @@ private:
     Reply current(const Request &req);
     Reply pack(const Request &req);
     Reply sync(const Request &req);
-    Reply finish(const Request &req, const QString &kind);
+    Reply finish(const Request &req);
     Reply review(const Request &req);
     // history, messages, documents
     Reply results(const Request &req);
@@ -113,6 +113,8 @@ private:
     Session *openSession(const Owner &owner);
     Session *lastFinishedSession(const Owner &owner);
     Session *ownedSession(const Owner &owner, const QString &id);
+    // The session named by a progress body (sync and final submissions), closed first when its time is up.
+    Session *progressTarget(const Request &req, QJsonObject *body, Reply *refusal);
     bool closeIfExpired(Session &s);
     void close(Session &s, bool early, bool expired);
     int mergeProgress(Session &s, const QJsonObject &body);
