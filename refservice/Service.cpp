@@ -1195,6 +1195,16 @@ Reply Service::control(const Request &req)
 {
     if (!loopback(req.peer))
         return failure(403, "forbidden", "The control endpoint answers only on the loopback interface.");
+    // A web page in a local browser must not reach it either: the Host must name a loopback address
+    // (no DNS rebinding), and changes need a JSON content type (which a cross-site form cannot send
+    // without a preflight that this service never grants).
+    const QString host = QString::fromLatin1(req.headers.value("host"));
+    const QString hostName = host.startsWith(u'[') ? host.section(u']', 0, 0).mid(1) : host.section(u':', 0, 0);
+    if (hostName != QLatin1String("localhost") && !loopback(QHostAddress(hostName)))
+        return failure(403, "forbidden", "The control endpoint answers only to loopback host names.");
+    if (req.method == QLatin1String("POST")
+        && !req.headers.value("content-type").toLower().startsWith("application/json"))
+        return failure(415, "unsupported_media_type", "Send the control request as application/json.");
     if (req.method == QLatin1String("POST")) {
         QJsonObject body;
         Reply err;

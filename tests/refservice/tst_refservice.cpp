@@ -672,27 +672,39 @@ void TestRefService::faultSwitches()
 
 void TestRefService::controlRefusesOtherPeers()
 {
+    ServiceProcess service;
+    QVERIFY(service.start({"--listen", "0.0.0.0"}));
+    QCOMPARE(service.control({{"latency_ms", 0}}).status, 200); // loopback: allowed
+    QNetworkAccessManager nam;
+    auto post = [&](QUrl base, const QByteArray &host, const QByteArray &type) {
+        QNetworkRequest req(base.resolved(QUrl("/_control/faults")));
+        if (!host.isEmpty())
+            req.setRawHeader("Host", host);
+        req.setHeader(QNetworkRequest::ContentTypeHeader, type);
+        QNetworkReply *reply = nam.post(req, QByteArray(R"({"drop_fraction": 1})"));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        delete reply;
+        return status;
+    };
+    // From loopback, but as a page in a browser would send it: another host name, or not JSON.
+    QCOMPARE(post(service.base(), "attacker.example:" + QByteArray::number(service.base().port()), "application/json"), 403);
+    QCOMPARE(post(service.base(), {}, "text/plain"), 415);
+
     QHostAddress external;
     for (const QHostAddress &a : QNetworkInterface::allAddresses())
         if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
             external = a;
-    if (external.isNull())
-        QSKIP("this machine has no non-loopback IPv4 address");
-    ServiceProcess service;
-    QVERIFY(service.start({"--listen", "0.0.0.0"}));
-    QUrl base = service.base();
-    QCOMPARE(service.control({{"latency_ms", 0}}).status, 200); // loopback: allowed
-    base.setHost(external.toString());
-    QNetworkAccessManager nam;
-    QNetworkRequest req(base.resolved(QUrl("/_control/faults")));
-    req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    QNetworkReply *reply = nam.post(req, QByteArray(R"({"drop_fraction": 1})"));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 403);
-    delete reply;
+    if (!external.isNull()) {
+        QUrl base = service.base();
+        base.setHost(external.toString());
+        QCOMPARE(post(base, {}, "application/json"), 403);
+    }
     QCOMPARE(service.get("/_control/faults").json.value("faults").toObject().value("drop_fraction").toDouble(), 0.0);
+    if (external.isNull())
+        QSKIP("no non-loopback IPv4 address: the foreign-peer case was not tried");
 }
 
 void TestRefService::restartKeepsAccountsAndSessions()
