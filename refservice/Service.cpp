@@ -238,6 +238,10 @@ bool Service::handleRequest(const QHttpServerRequest &request, QTcpSocket *socke
 
     const bool api = req.path.startsWith(QLatin1String("/app/")) || req.path.startsWith(QLatin1String("/static/"));
     const Faults::Fate fate = api ? m_faults.decide() : Faults::Fate::Serve;
+    static const char *const fateNames[] = {"served", "dropped", "failed", "stalled"};
+    if (fate != Faults::Fate::Serve || m_options.verbose)
+        std::fprintf(stderr, "[RefService] %s %s: %s\n", qPrintable(req.method), qPrintable(req.path),
+                     fateNames[int(fate)]);
     if (fate == Faults::Fate::Drop) {
         socket->abort();
         return true;

@@ -28,6 +28,7 @@ struct ServiceOptions
     QString releaseNotes;
     bool forceUpdate = false;
     bool replaceSessionsAtStart = false;
+    bool verbose = false;          // log every API request (method and path only) to stderr
     QString referralBase = QStringLiteral("https://tuvekjamb.example/r/");
 };
 

@@ -44,6 +44,7 @@ int main(int argc, char **argv)
     opt("release-notes", "Release notes of the latest version.", "TEXT");
     opt("force-update", "Demand an update from every client.");
     opt("replace-sessions", "At start, treat every candidate as signed in elsewhere (old tokens are replaced).");
+    opt("verbose", "Log every API request (method and path) to stderr; injected faults are always logged.");
     opt("seed", "Seed of the fault generator.", "N", "1");
     opt("latency-ms", "Added latency of every API reply.", "MS", "0");
     opt("drop-fraction", "Fraction of API requests whose connection is dropped.", "F", "0");
@@ -87,6 +88,7 @@ int main(int argc, char **argv)
     o.releaseNotes = p.value("release-notes");
     o.forceUpdate = p.isSet("force-update");
     o.replaceSessionsAtStart = p.isSet("replace-sessions");
+    o.verbose = p.isSet("verbose");
 
     Service service(o);
     Faults &f = service.faults();

@@ -743,6 +743,15 @@ void TestRefService::restartKeepsAccountsAndSessions()
     QCOMPARE(r.json.value("local").toObject().value("current_question_index").toInt(), 2);
     QCOMPARE(r.json.value("local").toObject().value("answers").toObject().value(QString::number(qid)).toObject()
                  .value("letter").toString(), QStringLiteral("D"));
+    const QString current = second.post("/app/v1/auth/login", {{"phone", "08050000001"}, {"password", "kept-password-9"}})
+                                .json.value("access_token").toString();
+    second.stop();
+
+    // Started with --replace-sessions, tokens from before the start are "replaced".
+    ServiceProcess third(data);
+    QVERIFY(third.start({"--replace-sessions"}));
+    r = third.get("/app/v1/auth/me", {}, ServiceProcess::bearer(current));
+    QCOMPARE(r.detail().value("error").toString(), QStringLiteral("session_replaced"));
 }
 
 void TestRefService::syntheticPackIsAPack()
