@@ -6,6 +6,7 @@ fixed seed, so running the script again gives the same file. Run from the reposi
     python3 refservice/tools/make_bank.py
 """
 import json
+from fractions import Fraction
 import random
 from pathlib import Path
 
@@ -25,6 +26,12 @@ def add(subject, year, qid, text, options, answer, explanation, html=False, imag
         "correct_answer": None if answer is None else LETTERS[answer],
         "explanation": explanation, "format": "html" if html else ("image" if image else "plain"),
     })
+
+
+def frac(a, b):
+    """A fraction in lowest terms, e.g. 2/10 -> 1/5."""
+    f = Fraction(a, b)
+    return str(f.numerator) if f.denominator == 1 else f"{f.numerator}/{f.denominator}"
 
 
 class Dup(Exception):
@@ -244,12 +251,12 @@ for _ in range(6):  # probability with a table in HTML
     try:
         red, blue = rng.randint(2, 9), rng.randint(2, 9)
         tot = red + blue
-        opts, idx = shuffled(f"{red}/{tot}", [f"{blue}/{tot}", f"{red}/{blue}", f"1/{tot}"] if red != blue else [f"1/{tot}", f"{red + 1}/{tot}", f"{red}/{tot + 1}"])
+        opts, idx = shuffled(frac(red, tot), [frac(blue, tot), frac(red, blue), frac(1, tot)] if red != blue else [frac(1, tot), frac(red + 1, tot), frac(red, tot + 1)])
         add("Mathematics", 2019, qid,
             f"<p>A bag holds the balls shown below. One ball is picked at random. What is the probability that it is red?</p>"
             f"<table border=\"1\"><tr><th>Colour</th><th>Number</th></tr><tr><td>Red</td><td>{red}</td></tr>"
             f"<tr><td>Blue</td><td>{blue}</td></tr></table>", opts, idx,
-            f"There are {tot} balls, {red} of them red, so the probability is {red}/{tot}.", html=True)
+            f"There are {tot} balls, {red} of them red, so the probability is {red}/{tot}" + ("" if frac(red, tot) == f"{red}/{tot}" else f" = {frac(red, tot)}") + ".", html=True)
         qid += 1
         break
     except Dup:
