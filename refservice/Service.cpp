@@ -790,7 +790,8 @@ Reply Service::pack(const Request &req)
     Session *s = openSession(owner);
     if (!s)
         return refusal("no_active_session", QStringLiteral("There is no active practice session."));
-    const QString subject = req.query.queryItemValue("subject", QUrl::FullyDecoded);
+    // Form-style "+" for a space is accepted too (no subject name holds a "+").
+    const QString subject = req.query.queryItemValue("subject", QUrl::FullyDecoded).replace(u'+', u' ');
     if (!s->order.contains(subject))
         return refusal("unknown_subject", QStringLiteral("'%1' is not part of this practice.").arg(subject));
     return ok({{"session_id", s->id}, {"pack", packJson(*s, subject)}});
