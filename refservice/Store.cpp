@@ -225,6 +225,8 @@ bool Store::save()
         std::fprintf(stderr, "[RefService] Cannot save %s: %s\n", qPrintable(m_path), qPrintable(f.errorString()));
         return false;
     }
+    // Hashes and token digests are not secrets in clear, but nobody else needs to read them.
+    QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }
 
