@@ -200,9 +200,10 @@ void TestRefService::accountRepliesHaveTheirShapes()
 
 void TestRefService::wholeTimedSession()
 {
-    const QString token = m_service.newCandidate("08040000001");
-    QVERIFY(!token.isEmpty());
-    const auto auth = ServiceProcess::bearer(token);
+    QVERIFY(!m_service.newCandidate("08040000001").isEmpty());
+    const HttpResult login = m_service.post("/app/v1/auth/login", {{"phone", "08040000001"}, {"password", "secret-pass-1"}});
+    QCOMPARE(login.status, 200);
+    const auto auth = ServiceProcess::bearer(login.json.value("access_token").toString());
 
     HttpResult r = m_service.post("/app/v1/practice/start",
                                   {{"mode", "timed"}, {"subject", "Use of English"}, {"question_type", "government"},
