@@ -169,6 +169,29 @@ bool paging(const QUrlQuery &q, int defaultLimit, int *limit, qint64 *beforeId, 
     return true;
 }
 
+// Reads "phone" and "password" of a log-in body and checks them against the account `find` returns.
+// An unknown phone costs the same hashing as a wrong password, so timing does not reveal accounts.
+template <typename Account, typename Find>
+Account *checkCredentials(const Request &req, Find &&find, int refusedStatus, Reply *error)
+{
+    QJsonObject body;
+    if (!bodyObject(req, &body, error))
+        return nullptr;
+    if (!body.value("phone").isString() || !body.value("password").isString()) {
+        *error = badRequest(QStringLiteral("Enter your phone number and password."));
+        return nullptr;
+    }
+    Account *account = find(body.value("phone").toString());
+    const QString password = body.value("password").toString();
+    if (!account)
+        PasswordHash::make(password);
+    if (!account || !account->password.matches(password)) {
+        *error = failure(refusedStatus, "invalid_credentials", "Incorrect phone number or password.");
+        return nullptr;
+    }
+    return account;
+}
+
 } // namespace
 
 Service::Service(ServiceOptions options, QObject *parent)
@@ -408,26 +431,30 @@ QJsonObject Service::userJson(const Candidate &c) const
 
 Reply Service::login(const Request &req)
 {
-    QJsonObject body;
     Reply err;
-    if (!bodyObject(req, &body, &err))
+    Candidate *c = checkCredentials<Candidate>(
+        req, [this](const QString &phone) { return m_store.candidateByPhone(phone); }, 401, &err);
+    if (!c)
         return err;
-    if (!body.value("phone").isString() || !body.value("password").isString())
-        return badRequest(QStringLiteral("Enter your phone number and password."));
-    Candidate *c = m_store.candidateByPhone(body.value("phone").toString());
-    const QString password = body.value("password").toString();
-    if (!c) {
-        PasswordHash::make(password); // same cost as a real check, so timing does not reveal accounts
-        return failure(401, "invalid_credentials", "Incorrect phone number or password.");
-    }
-    if (!c->password.matches(password))
-        return failure(401, "invalid_credentials", "Incorrect phone number or password.");
     ++c->generation; // tokens of every earlier log-in now answer "session_replaced"
-    const QString access = issueToken("access", c->id, c->generation, m_options.tokenLifetimeSeconds);
-    const QString refreshToken = issueToken("refresh", c->id, c->generation, kRefreshLifetimeSeconds);
+    QJsonObject reply = candidateTokens(*c);
+    reply.insert("user", userJson(*c));
     persist();
-    return ok({{"access_token", access}, {"refresh_token", refreshToken}, {"token_type", "bearer"},
-               {"expires_in", m_options.tokenLifetimeSeconds}, {"user", userJson(*c)}});
+    return ok(reply);
+}
+
+QJsonObject Service::candidateTokens(const Candidate &c)
+{
+    return {{"access_token", issueToken("access", c.id, c.generation, m_options.tokenLifetimeSeconds)},
+            {"refresh_token", issueToken("refresh", c.id, c.generation, kRefreshLifetimeSeconds)},
+            {"token_type", "bearer"}, {"expires_in", m_options.tokenLifetimeSeconds}};
+}
+
+QJsonObject Service::marketerTokens(const Marketer &m)
+{
+    return {{"access_token", issueToken("marketer_access", m.id, 0, kMarketerTokenSeconds)},
+            {"refresh_token", issueToken("marketer_refresh", m.id, 0, kMarketerTokenSeconds * 3)},
+            {"marketer", marketerJson(m)}};
 }
 
 Reply Service::refresh(const Request &req)
@@ -511,11 +538,11 @@ Reply Service::signup(const Request &req)
     c.password = PasswordHash::make(password);
     c.generation = 1;
     m_store.candidates.append(c);
-    const QString access = issueToken("access", c.id, c.generation, m_options.tokenLifetimeSeconds);
-    const QString refreshToken = issueToken("refresh", c.id, c.generation, kRefreshLifetimeSeconds);
+    QJsonObject reply = candidateTokens(c);
+    reply.insert("user", userJson(c));
+    reply.insert("message", "Your account is now active.");
     persist();
-    return ok({{"message", "Your account is now active."}, {"access_token", access},
-               {"refresh_token", refreshToken}, {"token_type", "bearer"}, {"user", userJson(c)}});
+    return ok(reply);
 }
 
 Reply Service::version(const Request &req)
@@ -1107,26 +1134,16 @@ QJsonObject Service::marketerJson(const Marketer &m) const
 
 Reply Service::marketerLogin(const Request &req)
 {
-    QJsonObject body;
+    // 403 rather than 401 for wrong credentials: this request may carry the candidate's token, and a
+    // 401 would make the client refresh (or end) the candidate's sign-in.
     Reply err;
-    if (!bodyObject(req, &body, &err))
+    const Marketer *m = checkCredentials<Marketer>(
+        req, [this](const QString &phone) { return m_store.marketerByPhone(phone); }, 403, &err);
+    if (!m)
         return err;
-    if (!body.value("phone").isString() || !body.value("password").isString())
-        return badRequest(QStringLiteral("Enter your phone number and password."));
-    Marketer *m = m_store.marketerByPhone(body.value("phone").toString());
-    const QString password = body.value("password").toString();
-    // 403 rather than 401: this request may carry the candidate's token, and a 401 would make the
-    // client refresh (or end) the candidate's sign-in.
-    if (!m) {
-        PasswordHash::make(password);
-        return failure(403, "invalid_credentials", "Incorrect phone number or password.");
-    }
-    if (!m->password.matches(password))
-        return failure(403, "invalid_credentials", "Incorrect phone number or password.");
-    const QString access = issueToken("marketer_access", m->id, 0, kMarketerTokenSeconds);
-    const QString refreshToken = issueToken("marketer_refresh", m->id, 0, kMarketerTokenSeconds * 3);
+    const QJsonObject reply = marketerTokens(*m);
     persist();
-    return ok({{"access_token", access}, {"refresh_token", refreshToken}, {"marketer", marketerJson(*m)}});
+    return ok(reply);
 }
 
 Reply Service::marketerRegister(const Request &req)
@@ -1163,10 +1180,9 @@ Reply Service::marketerRegister(const Request &req)
                                              {"date", now().date().toString(Qt::ISODate)},
                                              {"nature", "Indirect"}, {"amount", 500}});
     m_store.marketers.append(m);
-    const QString access = issueToken("marketer_access", m.id, 0, kMarketerTokenSeconds);
-    const QString refreshToken = issueToken("marketer_refresh", m.id, 0, kMarketerTokenSeconds * 3);
+    const QJsonObject reply = marketerTokens(m);
     persist();
-    return ok({{"access_token", access}, {"refresh_token", refreshToken}, {"marketer", marketerJson(m)}});
+    return ok(reply);
 }
 
 Reply Service::marketerStatus(const Request &req)

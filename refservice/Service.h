@@ -110,6 +110,8 @@ private:
     Marketer *authenticateMarketer(const Request &req);
     Owner practiceOwner(const Request &req, bool post, Reply *refusal);
     QString issueToken(const QString &kind, qint64 owner, int generation, int lifetimeSeconds);
+    QJsonObject candidateTokens(const Candidate &c); // access and refresh token of a new log-in
+    QJsonObject marketerTokens(const Marketer &m);   // the marketer's tokens and record
 
     Session *openSession(const Owner &owner);
     Session *lastFinishedSession(const Owner &owner);
