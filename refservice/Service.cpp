@@ -792,15 +792,23 @@ Reply Service::demo(const Request &req)
     return ok(startReply(s, key));
 }
 
+Session *Service::openTarget(const Request &req, Reply *refusalReply)
+{
+    const Owner owner = practiceOwner(req, false, refusalReply);
+    if (!owner.valid())
+        return nullptr;
+    Session *s = openSession(owner);
+    if (!s)
+        *refusalReply = refusal("no_active_session", QStringLiteral("There is no active practice session."));
+    return s;
+}
+
 Reply Service::current(const Request &req)
 {
     Reply err;
-    const Owner owner = practiceOwner(req, false, &err);
-    if (!owner.valid())
-        return err;
-    Session *s = openSession(owner);
+    Session *s = openTarget(req, &err);
     if (!s)
-        return refusal("no_active_session", QStringLiteral("There is no active practice session."));
+        return err;
     const QJsonObject session{{"session_id", s->id}, {"is_completed", false}, {"subject", s->subject},
                               {"question_number", s->index + 1},
                               {"total_questions", int(s->packs.value(s->subject).size())}, {"mode", s->mode}};
@@ -811,12 +819,9 @@ Reply Service::current(const Request &req)
 Reply Service::pack(const Request &req)
 {
     Reply err;
-    const Owner owner = practiceOwner(req, false, &err);
-    if (!owner.valid())
-        return err;
-    Session *s = openSession(owner);
+    Session *s = openTarget(req, &err);
     if (!s)
-        return refusal("no_active_session", QStringLiteral("There is no active practice session."));
+        return err;
     // Form-style "+" for a space is accepted too (no subject name holds a "+").
     const QString subject = req.query.queryItemValue("subject", QUrl::FullyDecoded).replace(u'+', u' ');
     if (!s->order.contains(subject))

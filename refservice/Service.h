@@ -116,6 +116,8 @@ private:
     Session *openSession(const Owner &owner);
     Session *lastFinishedSession(const Owner &owner);
     Session *ownedSession(const Owner &owner, const QString &id);
+    // The unfinished session of the GET request's owner (guest key or candidate).
+    Session *openTarget(const Request &req, Reply *refusal);
     // The session named by a progress body (sync and final submissions), closed first when its time is up.
     Session *progressTarget(const Request &req, QJsonObject *body, Reply *refusal);
     bool closeIfExpired(Session &s);
