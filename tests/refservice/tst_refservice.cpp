@@ -419,6 +419,11 @@ void TestRefService::sessionPastItsTimeIsClosed()
     r = m_service.post("/app/v1/auth/login", {{"phone", "08040000002"}, {"password", "secret-pass-1"}});
     const auto auth2 = ServiceProcess::bearer(r.json.value("access_token").toString());
 
+    // The service closed the session by itself: it is already in the history, before anyone asked.
+    r = m_service.get("/app/v1/results", {}, auth2);
+    QCOMPARE(r.json.value("sessions").toArray().size(), 1);
+    QCOMPARE(r.json.value("sessions").toArray().first().toObject().value("session_id").toString(), sid);
+
     r = m_service.post("/app/v1/practice/sync", progress(sid, {answer(firstId, "B", "2026-05-01T11:00:00.000")},
                                                          "Mathematics", 1, {}), auth2);
     QCOMPARE(r.json.value("success"), QJsonValue(false));
