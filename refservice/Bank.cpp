@@ -121,7 +121,8 @@ QJsonObject Bank::packQuestion(int id, bool reveal) const
     }
     QJsonObject o{{"id", q->id}, {"question_text", q->text}, {"options", options}, {"has_images", images}};
     if (reveal) {
-        o.insert("correct_answer", q->correctAnswer.isEmpty() ? QJsonValue() : QJsonValue(q->correctAnswer));
+        if (!q->correctAnswer.isEmpty()) // an item without a key carries none, so nothing is judged
+            o.insert("correct_answer", q->correctAnswer);
         o.insert("explanation", q->explanation);
     }
     return o;

@@ -93,9 +93,12 @@ void checkPack(const QJsonObject &pack, const QString &subject, bool reveal)
         const QJsonObject q = v.toObject();
         CHECK_TYPES(q, {{"id", "int"}, {"question_text", "str"}, {"options", "obj"}, {"has_images", "obj"}});
         QCOMPARE(q.value("options").toObject().keys(), (QStringList{"A", "B", "C", "D"}));
-        QCOMPARE(q.contains("correct_answer"), reveal);
-        if (reveal)
-            CHECK_TYPES(q, {{"correct_answer", "str|null"}, {"explanation", "str"}});
+        if (!reveal)
+            QVERIFY(!q.contains("correct_answer") && !q.contains("explanation"));
+        else
+            CHECK_TYPES(q, {{"explanation", "str"}});
+        if (q.contains("correct_answer"))
+            QVERIFY(q.value("options").toObject().contains(q.value("correct_answer").toString()));
     }
 }
 
