@@ -12,10 +12,10 @@ using namespace tuvek::test;
 namespace {
 
 // Checks JSON types by key. Types: str, int, num, bool, obj, arr, null; alternatives with "|".
-QString typeProblems(const QJsonObject &o, std::initializer_list<std::pair<const char *, const char *>> spec)
+QString typeProblems(const QJsonObject &o, std::initializer_list<std::pair<const char *, const char *>> expected)
 {
     QStringList problems;
-    for (const auto &[key, types] : spec) {
+    for (const auto &[key, types] : expected) {
         const QJsonValue v = o.value(QLatin1String(key));
         bool okay = false;
         for (const QString &t : QString::fromLatin1(types).split(u'|')) {
