@@ -148,8 +148,8 @@ void TestRefService::accountRepliesHaveTheirShapes()
     HttpResult r = m_service.post("/app/v1/auth/login", {{"phone", "08030000001"}, {"password", "practice123"}});
     QCOMPARE(r.status, 200);
     CHECK_TYPES(r.json, {{"success", "bool"}, {"access_token", "str"}, {"refresh_token", "str"}, {"user", "obj"}});
-    const QJsonObject userSpec = r.json.value("user").toObject();
-    CHECK_TYPES(userSpec, {{"id", "int"}, {"telegram_id", "str"}, {"full_name", "str"}, {"phone_number", "str|null"},
+    const QJsonObject user = r.json.value("user").toObject();
+    CHECK_TYPES(user, {{"id", "int"}, {"telegram_id", "str"}, {"full_name", "str"}, {"phone_number", "str|null"},
                            {"subject_combination", "arr"}, {"exam_year", "int"}, {"status", "str"}, {"is_marketer", "bool"}});
     const QString token = r.json.value("access_token").toString();
 
