@@ -242,6 +242,7 @@ QCoro::Task<HttpReply> HttpClient::_transfer(HttpRequest request)
     auto timedOut = std::make_shared<std::optional<Phase>>();
     auto *timer = new QTimer(raw);
     timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
     const auto receive = m_receiveTimeout;
     timer->start(m_connectTimeout);
     auto progress = [timer, phase, receive] {
