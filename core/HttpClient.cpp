@@ -204,6 +204,7 @@ QCoro::Task<HttpReply> HttpClient::send(HttpRequest request)
 
 QCoro::Task<HttpReply> HttpClient::_transfer(HttpRequest request)
 {
+    request.method = request.method.toUpper();
     const QUrl url = urlFor(request);
     const QString safeUrl = url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment);
 

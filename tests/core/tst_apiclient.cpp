@@ -74,6 +74,8 @@ private Q_SLOTS:
     void transportFailures_data();
     void transportFailures();
     void unavailableStoreFailsClearly();
+    void storeFailureDuringRefreshKeepsTheSignIn_data();
+    void storeFailureDuringRefreshKeepsTheSignIn();
     void processWideInstanceFollowsTestConfiguration();
 
 private:
@@ -546,6 +548,28 @@ void ApiClientTest::unavailableStoreFailsClearly()
     QCOMPARE(failure->code(), QStringLiteral("unknown"));
     QVERIFY2(failure->message().contains(QLatin1String("The keyring is locked.")), qPrintable(failure->message()));
     QCOMPARE(m_server->requests.size(), 0); // never sent without the token it should carry
+}
+
+void ApiClientTest::storeFailureDuringRefreshKeepsTheSignIn_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::newRow("refresh token unreadable") << "read refresh_token";
+    QTest::newRow("new access token cannot be stored") << "write access_token";
+}
+
+void ApiClientTest::storeFailureDuringRefreshKeepsTheSignIn()
+{
+    QFETCH(QString, failing);
+    serveWithExpiringToken();
+    m_store->failingOperations = {failing};
+    const auto failure = failureOf(m_api->get(QStringLiteral("/app/v1/auth/me")));
+    QVERIFY(failure);
+    QCOMPARE(failure->code(), QStringLiteral("unknown"));
+    QCOMPARE(failure->message(), QStringLiteral("The secure store could not be used: The store refused to %1.").arg(failing));
+    QVERIFY(m_logouts.isEmpty()); // a store failure is not an ended session: the sign-in stays
+    QCOMPARE(m_store->values.value("access_token"), QStringLiteral("old-access"));
+    QCOMPARE(m_store->values.value("refresh_token"), QStringLiteral("refresh-1"));
+    QCOMPARE(m_server->requestsTo(QStringLiteral("/app/v1/auth/me")).size(), 1); // not retried
 }
 
 void ApiClientTest::processWideInstanceFollowsTestConfiguration()
