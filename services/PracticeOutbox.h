@@ -37,6 +37,8 @@ public:
                                  QString sessionId);
     // The session's records, oldest answer first (ordered by the answer time text). Writes nothing.
     QCoro::Task<QList<OutboxRecord>> forSession(QString sessionId);
+    // The number of the session's records (what forSession would return). Writes nothing.
+    QCoro::Task<int> countForSession(QString sessionId);
     // Removes the record only when it still carries this answer time; writes only then.
     QCoro::Task<> removeIfSame(QString sessionId, qint64 questionId, QString clientAnsweredAt);
     // Removes every record of the session; always writes.

@@ -1,0 +1,193 @@
+#include "models/Decode.h"
+
+#include <QCborValue>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+#include <limits>
+
+namespace tuvek {
+
+DecodeError::DecodeError(const QString &message)
+    : std::runtime_error(message.toStdString())
+{
+}
+
+QString DecodeError::message() const
+{
+    return QString::fromStdString(what());
+}
+
+QString DecodeError::toString() const
+{
+    return QStringLiteral("DecodeError(") + message() + QLatin1Char(')');
+}
+
+namespace decode {
+
+bool isInteger(const QJsonValue &value)
+{
+    // The JSON reader keeps numbers written without fraction or exponent as integers; a value built
+    // from a C++ integer is one as well.
+    return value.isDouble() && value.toVariant().typeId() == QMetaType::LongLong;
+}
+
+QString typeName(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null: return QStringLiteral("null");
+    case QJsonValue::Bool: return QStringLiteral("boolean");
+    case QJsonValue::Double: return isInteger(value) ? QStringLiteral("integer") : QStringLiteral("real number");
+    case QJsonValue::String: return QStringLiteral("text");
+    case QJsonValue::Array: return QStringLiteral("array");
+    case QJsonValue::Object: return QStringLiteral("object");
+    case QJsonValue::Undefined: break;
+    }
+    return QStringLiteral("nothing");
+}
+
+static QString realText(double d)
+{
+    if (std::isnan(d))
+        return QStringLiteral("NaN");
+    if (std::isinf(d))
+        return d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    QString s = QString::number(d, 'g', QLocale::FloatingPointShortest);
+    if (!s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('e')))
+        s += QStringLiteral(".0");
+    return s;
+}
+
+std::optional<QString> textOf(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return std::nullopt;
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double:
+        if (isInteger(value))
+            return QString::number(value.toInteger());
+        return realText(value.toDouble());
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    }
+    return std::nullopt;
+}
+
+[[noreturn]] static void fail(QLatin1StringView key, const QString &expected, const QJsonValue &value)
+{
+    throw DecodeError(QStringLiteral("\"%1\" must be %2, got %3")
+                          .arg(QString(key), expected, typeName(value)));
+}
+
+static bool absentOrNull(const QJsonValue &v)
+{
+    return v.isUndefined() || v.isNull();
+}
+
+QString requireString(const QJsonObject &object, QLatin1StringView key)
+{
+    const QJsonValue v = object.value(key);
+    if (!v.isString())
+        fail(key, QStringLiteral("text"), v);
+    return v.toString();
+}
+
+qint64 requireInt(const QJsonObject &object, QLatin1StringView key)
+{
+    const QJsonValue v = object.value(key);
+    if (!isInteger(v))
+        fail(key, QStringLiteral("an integer"), v);
+    return v.toInteger();
+}
+
+static qint64 truncated(double d)
+{
+    constexpr double lo = double(std::numeric_limits<qint64>::min());
+    constexpr double hi = double(std::numeric_limits<qint64>::max());
+    if (!(d > lo))
+        return std::numeric_limits<qint64>::min();
+    if (!(d < hi))
+        return std::numeric_limits<qint64>::max();
+    return qint64(std::trunc(d));
+}
+
+qint64 requireNumberTruncated(const QJsonObject &object, QLatin1StringView key)
+{
+    const QJsonValue v = object.value(key);
+    if (!v.isDouble())
+        fail(key, QStringLiteral("a number"), v);
+    if (isInteger(v))
+        return v.toInteger();
+    return truncated(v.toDouble());
+}
+
+std::optional<QString> optionalString(const QJsonObject &object, QLatin1StringView key)
+{
+    const QJsonValue v = object.value(key);
+    if (absentOrNull(v))
+        return std::nullopt;
+    if (!v.isString())
+        fail(key, QStringLiteral("text or null"), v);
+    return v.toString();
+}
+
+std::optional<qint64> optionalInt(const QJsonObject &object, QLatin1StringView key)
+{
+    const QJsonValue v = object.value(key);
+    if (absentOrNull(v))
+        return std::nullopt;
+    if (!isInteger(v))
+        fail(key, QStringLiteral("an integer or null"), v);
+    return v.toInteger();
+}
+
+std::optional<double> optionalNumber(const QJsonObject &object, QLatin1StringView key)
+{
+    const QJsonValue v = object.value(key);
+    if (absentOrNull(v))
+        return std::nullopt;
+    if (!v.isDouble())
+        fail(key, QStringLiteral("a number or null"), v);
+    return v.toDouble();
+}
+
+std::optional<bool> optionalBool(const QJsonObject &object, QLatin1StringView key)
+{
+    const QJsonValue v = object.value(key);
+    if (absentOrNull(v))
+        return std::nullopt;
+    if (!v.isBool())
+        fail(key, QStringLiteral("true, false or null"), v);
+    return v.toBool();
+}
+
+void checkStringOrNull(const QJsonObject &object, QLatin1StringView key) { optionalString(object, key); }
+void checkIntOrNull(const QJsonObject &object, QLatin1StringView key) { optionalInt(object, key); }
+void checkNumberOrNull(const QJsonObject &object, QLatin1StringView key) { optionalNumber(object, key); }
+void checkBoolOrNull(const QJsonObject &object, QLatin1StringView key) { optionalBool(object, key); }
+
+void checkArrayOrNull(const QJsonObject &object, QLatin1StringView key)
+{
+    const QJsonValue v = object.value(key);
+    if (!absentOrNull(v) && !v.isArray())
+        fail(key, QStringLiteral("an array or null"), v);
+}
+
+std::optional<QJsonObject> objectOrNone(const QJsonObject &object, QLatin1StringView key)
+{
+    const QJsonValue v = object.value(key);
+    if (!v.isObject())
+        return std::nullopt;
+    return v.toObject();
+}
+
+} // namespace decode
+} // namespace tuvek
