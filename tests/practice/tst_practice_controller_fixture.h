@@ -8,6 +8,7 @@
 #include "core/Preferences.h"
 #include "providers/PracticeNotifier.h"
 #include "services/PracticeOutbox.h"
+#include "services/PracticeService.h"
 #include "support/FakeClock.h"
 #include "support/TestServer.h"
 
