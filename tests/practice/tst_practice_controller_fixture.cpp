@@ -218,6 +218,10 @@ PracticeHarness::PracticeHarness()
 
 PracticeHarness::~PracticeHarness()
 {
+    // Let requests still on their way finish before their client goes.
+    while (server.heldCount() > 0)
+        server.release();
+    settle(20);
     notifier.reset();
     Preferences::setInstance(nullptr);
 }

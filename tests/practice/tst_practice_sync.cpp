@@ -186,6 +186,8 @@ private Q_SLOTS:
         QCOMPARE(h.state().secondsRemaining(), 0);
         QVERIFY(!h.state().timerRunning());
         QTRY_COMPARE(failures, 1);
+        // Retries keep their pace even when the wall clock is set back.
+        h.clock.shiftWallClock(hours(-1));
 
         for (int second = 1; second <= 4; ++second) {
             h.clock.advance(seconds(1));
@@ -208,8 +210,15 @@ private Q_SLOTS:
         QCOMPARE(h.state().error(), std::nullopt);
     }
 
+    void answerChangedDuringSyncSurvivesIt_data()
+    {
+        QTest::addColumn<int>("laterMs");
+        QTest::newRow("100 ms later") << 100;
+        QTest::newRow("within the same millisecond") << 0;
+    }
     void answerChangedDuringSyncSurvivesIt()
     {
+        QFETCH(int, laterMs);
         PracticeHarness h;
         QVERIFY(h.start(QStringLiteral("timed")));
         await(h.notifier->answer(QStringLiteral("B")));
@@ -217,7 +226,9 @@ private Q_SLOTS:
         h.clock.advance(PracticeNotifier::flushDelay);
         QTRY_COMPARE(h.server.heldCount(), 1);
 
-        h.clock.advance(milliseconds(100));
+        h.clock.advance(milliseconds(laterMs));
+        if (laterMs == 0)
+            h.clock.shiftWallClock(milliseconds(-1)); // the wall clock even went back a little
         await(h.notifier->answer(QStringLiteral("D"))); // same question, newer answer
         QTRY_COMPARE(h.outboxRecords().value(0).answer, QStringLiteral("D"));
         h.server.hold(kSync, false);
