@@ -214,7 +214,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("laterMs");
         QTest::newRow("100 ms later") << 100;
-        QTest::newRow("within the same millisecond") << 0;
+        QTest::newRow("at the same wall-clock time") << 0;
     }
     void answerChangedDuringSyncSurvivesIt()
     {
@@ -227,8 +227,8 @@ private Q_SLOTS:
         QTRY_COMPARE(h.server.heldCount(), 1);
 
         h.clock.advance(milliseconds(laterMs));
-        if (laterMs == 0)
-            h.clock.shiftWallClock(milliseconds(-1)); // the wall clock even went back a little
+        if (laterMs == 0) // the wall clock was set back to the very millisecond of the first answer
+            h.clock.shiftWallClock(-PracticeNotifier::flushDelay);
         await(h.notifier->answer(QStringLiteral("D"))); // same question, newer answer
         QTRY_COMPARE(h.outboxRecords().value(0).answer, QStringLiteral("D"));
         h.server.hold(kSync, false);
