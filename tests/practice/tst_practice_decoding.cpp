@@ -59,7 +59,7 @@ void TestPracticeDecoding::catalog_data()
                                      << QStringList() << QList<int>();
     QTest::newRow("years in order") << QByteArray(R"({"years_by_subject":{"Physics":[2019,2015,2021]}})") << false
                                     << QStringList() << QList<int>{2019, 2015, 2021};
-    QTest::newRow("real year fails") << QByteArray(R"({"years_by_subject":{"Physics":[2019.0]}})") << true
+    QTest::newRow("real year fails") << QByteArray(R"({"years_by_subject":{"Physics":[2019.5]}})") << true
                                      << QStringList() << QList<int>();
     QTest::newRow("text year fails") << QByteArray(R"({"years_by_subject":{"Physics":["2019"]}})") << true
                                      << QStringList() << QList<int>();
@@ -120,7 +120,7 @@ void TestPracticeDecoding::textForm_data()
     QTest::addColumn<bool>("none");
     QTest::newRow("text") << QByteArray(R"({"v":"abc"})") << u"abc"_qs << false;
     QTest::newRow("integer") << QByteArray(R"({"v":12})") << u"12"_qs << false;
-    QTest::newRow("integral real") << QByteArray(R"({"v":2019.0})") << u"2019.0"_qs << false;
+    QTest::newRow("integral real reads as integer") << QByteArray(R"({"v":2019.0})") << u"2019"_qs << false;
     QTest::newRow("real") << QByteArray(R"({"v":0.1})") << u"0.1"_qs << false;
     QTest::newRow("boolean") << QByteArray(R"({"v":false})") << u"false"_qs << false;
     QTest::newRow("null") << QByteArray(R"({"v":null})") << QString() << true;
@@ -259,7 +259,7 @@ void TestPracticeDecoding::results_data()
         << QByteArray(R"({"aggregate":250.5,"attempted_subjects":[],"completed_subjects":["A"],"total_subjects":4,
                           "per_subject":[{"subject":"A","status":"done"}]})")
         << false;
-    QTest::newRow("real count fails") << QByteArray(R"({"total_correct":3.0})") << true;
+    QTest::newRow("real count fails") << QByteArray(R"({"total_correct":3.5})") << true;
     QTest::newRow("text count fails") << QByteArray(R"({"total_questions":"40"})") << true;
     QTest::newRow("per_subject object fails") << QByteArray(R"({"per_subject":{}})") << true;
     QTest::newRow("per_subject element not object fails") << QByteArray(R"({"per_subject":[1]})") << true;

@@ -61,7 +61,8 @@ void TestQuestionImages::extract_data()
         << QStringList{u"https://api.example.ng/2.png"_qs, u"https://api.example.ng/1.png"_qs};
     QTest::newRow("ignored addresses")
         << Texts{u"![a](images/q.png) <img src=\"data:image/png;base64,AA\"> <img src=''>"_qs} << QStringList();
-    QTest::newRow("no src attribute") << Texts{u"<img data-src=\"/a.png\"> <image src=\"/b.png\">"_qs} << QStringList();
+    QTest::newRow("not an img tag") << Texts{u"<image src=\"/b.png\"> <imgx src=\"/c.png\"> <img alt=\"/d.png\">"_qs}
+                                    << QStringList();
 }
 
 void TestQuestionImages::extract()
