@@ -28,9 +28,12 @@ namespace decode {
 
 bool isInteger(const QJsonValue &value)
 {
-    // The JSON reader keeps numbers written without fraction or exponent as integers; a value built
-    // from a C++ integer is one as well.
-    return value.isDouble() && value.toVariant().typeId() == QMetaType::LongLong;
+    if (!value.isDouble())
+        return false;
+    if (value.toVariant().typeId() == QMetaType::LongLong)
+        return true;
+    const double d = value.toDouble();
+    return std::isfinite(d) && std::trunc(d) == d && d >= -9223372036854775808.0 && d < 9223372036854775808.0;
 }
 
 QString typeName(const QJsonValue &value)

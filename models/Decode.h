@@ -22,7 +22,8 @@ public:
 
 namespace decode {
 
-// A JSON number written without fraction or exponent (5, -3), as opposed to 5.0 or 5e0.
+// A JSON number with an integral value (5, -3). Qt's JSON reader keeps 2019.0 as the integer 2019, so an
+// integral real number in a reply counts as an integer; 2019.5 does not.
 bool isInteger(const QJsonValue &value);
 
 // The JSON type name used in error messages ("text", "integer", "number", "object", ...).

@@ -169,7 +169,7 @@ private Q_SLOTS:
         h.server.withSolutions = withSolutions;
         QVERIFY(h.start(mode));
         for (const QString &letter : letters)
-            await(h.notifier->answer(letter));
+            awaitTask(h.notifier->answer(letter));
         const PracticeState &s = h.state();
         QCOMPARE(s.lastAnswerLetter(), letters.constLast());
         QCOMPARE(s.question()->selectedLetter, letters.constLast());
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QFETCH(bool, reveals);
         PracticeHarness h;
         QVERIFY(h.start(mode));
-        std::optional<QVariantMap> reveal = await(h.notifier->next());
+        std::optional<QVariantMap> reveal = awaitTask(h.notifier->next());
         if (reveals) {
             QVERIFY(reveal);
             const QVariantMap expected{{QStringLiteral("question_number"), 1},
@@ -207,14 +207,14 @@ private Q_SLOTS:
                                        {QStringLiteral("explanation"), QStringLiteral("Because 101")}};
             QCOMPARE(*reveal, expected);
             QCOMPARE(h.state().question()->number, 1);
-            reveal = await(h.notifier->next());
+            reveal = awaitTask(h.notifier->next());
         }
         QVERIFY(!reveal);
         QCOMPARE(h.state().question()->number, 2);
 
         // An answered question moves on at once.
-        await(h.notifier->answer(QStringLiteral("B")));
-        QVERIFY(!await(h.notifier->next()));
+        awaitTask(h.notifier->answer(QStringLiteral("B")));
+        QVERIFY(!awaitTask(h.notifier->next()));
         QCOMPARE(h.state().question()->number, 3);
         QCOMPARE(h.state().lastAnswerLetter(), std::nullopt); // moving clears the feedback
     }
@@ -235,7 +235,7 @@ private Q_SLOTS:
                                                 {QStringLiteral("pack"), pack}}};
         });
         QVERIFY(h.start(QStringLiteral("untimed")));
-        const auto reveal = await(h.notifier->next());
+        const auto reveal = awaitTask(h.notifier->next());
         QVERIFY(reveal);
         QCOMPARE(reveal->value(QStringLiteral("explanation")).toString(), QStringLiteral("No explanation provided."));
     }
@@ -244,30 +244,30 @@ private Q_SLOTS:
     {
         PracticeHarness h;
         QVERIFY(h.start(QStringLiteral("untimed_solution")));
-        await(h.notifier->previous()); // nothing before the first question
+        awaitTask(h.notifier->previous()); // nothing before the first question
         QCOMPARE(h.state().question()->number, 1);
         for (int i = 0; i < 3; ++i)
-            await(h.notifier->next());
-        await(h.notifier->answer(QStringLiteral("D")));
+            awaitTask(h.notifier->next());
+        awaitTask(h.notifier->answer(QStringLiteral("D")));
         QCOMPARE(h.state().question()->number, 4);
         QVERIFY(!h.state().question()->hasNext);
 
-        await(h.notifier->next());
+        awaitTask(h.notifier->next());
         QCOMPARE(h.state().question()->subject, QStringLiteral("Physics"));
         QCOMPARE(h.state().question()->number, 1);
         QCOMPARE(h.state().question()->completedSubjects, QStringList{QStringLiteral("English")});
-        await(h.notifier->previous()); // no moving back into another subject
+        awaitTask(h.notifier->previous()); // no moving back into another subject
         QCOMPARE(h.state().question()->subject, QStringLiteral("Physics"));
 
         QCOMPARE(h.server.count(QStringLiteral("pack")), 1); // already loaded in the background
-        await(h.notifier->jump({.question = 4}));
-        await(h.notifier->next());
+        awaitTask(h.notifier->jump({.question = 4}));
+        awaitTask(h.notifier->next());
         // The last subject is completed and the position stays on its last question.
         QCOMPARE(h.state().question()->subject, QStringLiteral("Physics"));
         QCOMPARE(h.state().question()->number, 4);
         QCOMPARE(h.state().question()->completedSubjects, h.server.subjects);
 
-        QVERIFY(!await(h.notifier->submit()));
+        QVERIFY(!awaitTask(h.notifier->submit()));
         QCOMPARE(h.server.count(QStringLiteral("done")), 1);
         QCOMPARE(h.server.count(QStringLiteral("submit")), 0);
         const RecordedRequest done = h.server.last(QStringLiteral("done"));
@@ -304,14 +304,14 @@ private Q_SLOTS:
         PracticeHarness h;
         h.server.on(QStringLiteral("pack"), [=](const RecordedRequest &) { return CannedReply{200, reply}; });
         h.server.mode = QStringLiteral("untimed_solution");
-        QVERIFY(await(h.notifier->startPractice(h.server.mode, std::nullopt,
+        QVERIFY(awaitTask(h.notifier->startPractice(h.server.mode, std::nullopt,
                                                 QStringLiteral("government"), QStringLiteral("English"), 2019)));
         QTRY_COMPARE(h.server.count(QStringLiteral("pack")), 1); // the background load failed quietly
         PracticeHarness::settle();
         QCOMPARE(h.state().error(), std::nullopt);
 
-        await(h.notifier->jump({.question = 4}));
-        await(h.notifier->next());
+        awaitTask(h.notifier->jump({.question = 4}));
+        awaitTask(h.notifier->next());
         const PracticeState &s = h.state();
         QCOMPARE(s.question()->subject, QStringLiteral("English"));
         QCOMPARE(s.question()->number, 4);
@@ -326,24 +326,24 @@ private Q_SLOTS:
     {
         PracticeHarness h;
         QVERIFY(h.start(QStringLiteral("timed")));
-        await(h.notifier->jump({.subject = QStringLiteral("  pHYSICS ")}));
+        awaitTask(h.notifier->jump({.subject = QStringLiteral("  pHYSICS ")}));
         QCOMPARE(h.state().question()->subject, QStringLiteral("Physics"));
         QCOMPARE(h.state().question()->number, 1);
 
-        await(h.notifier->jump({.subject = QStringLiteral("Biology")}));
+        awaitTask(h.notifier->jump({.subject = QStringLiteral("Biology")}));
         QCOMPARE(h.state().error(), QStringLiteral("'Biology' is not part of this practice."));
         QCOMPARE(h.state().question()->subject, QStringLiteral("Physics"));
 
-        await(h.notifier->jump({.question = 0}));
+        awaitTask(h.notifier->jump({.question = 0}));
         QCOMPARE(h.state().error(), QStringLiteral("Invalid question number. There are 4 questions in Physics."));
-        await(h.notifier->jump({.question = 5}));
+        awaitTask(h.notifier->jump({.question = 5}));
         QCOMPARE(h.state().question()->number, 1);
-        await(h.notifier->jump({.question = 3}));
+        awaitTask(h.notifier->jump({.question = 3}));
         QCOMPARE(h.state().question()->number, 3);
         QVERIFY(h.state().question()->hasPrevious);
 
         // A completed subject can be entered again.
-        await(h.notifier->jump({.subject = QStringLiteral("english")}));
+        awaitTask(h.notifier->jump({.subject = QStringLiteral("english")}));
         QCOMPARE(h.state().question()->subject, QStringLiteral("English"));
     }
 
@@ -369,7 +369,7 @@ private Q_SLOTS:
         QCOMPARE(h.state().question()->number, 3);
         QCOMPARE(h.state().question()->subjectNumber, 3);
 
-        const std::optional<QVariantMap> confirm = await(h.notifier->submit());
+        const std::optional<QVariantMap> confirm = awaitTask(h.notifier->submit());
         QVERIFY(confirm);
         const QVariantMap expected{{QStringLiteral("completed"), 3},
                                    {QStringLiteral("total"), 4},
@@ -383,7 +383,7 @@ private Q_SLOTS:
         QVERIFY(!h.state().loading());
 
         // The candidate agrees: the forced submission finishes the session.
-        await(h.notifier->forceSubmit());
+        awaitTask(h.notifier->forceSubmit());
         QCOMPARE(h.server.count(QStringLiteral("force-submit")), 1);
         QVERIFY(h.state().isComplete());
     }
@@ -413,8 +413,8 @@ private Q_SLOTS:
         PracticeHarness h;
         h.server.on(QStringLiteral("force-submit"), [=](const RecordedRequest &) { return CannedReply{status, reply}; });
         QVERIFY(h.start(QStringLiteral("timed")));
-        await(h.notifier->answer(QStringLiteral("B")));
-        await(h.notifier->forceSubmit());
+        awaitTask(h.notifier->answer(QStringLiteral("B")));
+        awaitTask(h.notifier->forceSubmit());
         QCOMPARE(h.server.count(QStringLiteral("force-submit")), 1);
         QCOMPARE(h.server.last(QStringLiteral("force-submit")).answers().size(), 1);
         const PracticeState &s = h.state();
@@ -441,7 +441,7 @@ private Q_SLOTS:
         QCOMPARE(h.state().lastAnswerLetter(), std::nullopt);
         QVERIFY(h.notifier->session()->answers.isEmpty());
         h.server.release();
-        await(std::move(pending));
+        awaitTask(std::move(pending));
         QVERIFY(h.state().isComplete());
     }
 
@@ -449,9 +449,9 @@ private Q_SLOTS:
     {
         PracticeHarness h;
         // Left on this machine: a newer answer to 101 and one the server never saw (102).
-        await(h.outbox->enqueue(QStringLiteral("2026-03-02T08:59:00.000000"), QStringLiteral("C"), 101, kS1));
-        await(h.outbox->enqueue(QStringLiteral("2026-03-02T08:59:01.000000"), QStringLiteral("D"), 102, kS1));
-        await(h.outbox->enqueue(QStringLiteral("2026-03-02T08:59:02.000000"), QStringLiteral("B"), 101, QStringLiteral("OTHER")));
+        awaitTask(h.outbox->enqueue(QStringLiteral("2026-03-02T08:59:00.000000"), QStringLiteral("C"), 101, kS1));
+        awaitTask(h.outbox->enqueue(QStringLiteral("2026-03-02T08:59:01.000000"), QStringLiteral("D"), 102, kS1));
+        awaitTask(h.outbox->enqueue(QStringLiteral("2026-03-02T08:59:02.000000"), QStringLiteral("B"), 101, QStringLiteral("OTHER")));
         const QJsonObject local{
             {QStringLiteral("session_id"), kS1},
             {QStringLiteral("current_subject"), QStringLiteral("English")},
@@ -466,7 +466,7 @@ private Q_SLOTS:
         h.server.on(QStringLiteral("current"), [&](const RecordedRequest &) {
             return CannedReply{200, currentReply(h.server, local)};
         });
-        QVERIFY(await(h.notifier->resumeSession()));
+        QVERIFY(awaitTask(h.notifier->resumeSession()));
         const LocalSession *session = h.notifier->session();
         QVERIFY(session);
         QCOMPARE(session->answers.size(), 3);
@@ -492,7 +492,7 @@ private Q_SLOTS:
         h.server.on(QStringLiteral("current"), [&](const RecordedRequest &) {
             return CannedReply{200, currentReply(h.server, QJsonObject{})};
         });
-        QVERIFY(await(h.notifier->resumeSession()));
+        QVERIFY(awaitTask(h.notifier->resumeSession()));
         QCOMPARE(h.server.count(QStringLiteral("force-submit")), 1);
         QVERIFY(h.state().isComplete());
         QCOMPARE(h.state().secondsRemaining(), 0);
@@ -528,7 +528,7 @@ private Q_SLOTS:
         PracticeHarness h;
         QVERIFY(h.start());
         h.server.on(QStringLiteral("current"), [=](const RecordedRequest &) { return CannedReply{200, reply}; });
-        QVERIFY(!await(h.notifier->resumeSession(guest)));
+        QVERIFY(!awaitTask(h.notifier->resumeSession(guest)));
         QCOMPARE(h.server.count(QStringLiteral("current")), requests);
         QCOMPARE(h.state().error(), error);
         QVERIFY(!h.state().loading());
@@ -539,7 +539,7 @@ private Q_SLOTS:
     void guestSessionCarriesItsKey()
     {
         PracticeHarness h;
-        QVERIFY(await(h.notifier->startDemo(QStringLiteral("untimed"))));
+        QVERIFY(awaitTask(h.notifier->startDemo(QStringLiteral("untimed"))));
         QCOMPARE(DemoStorage::key(), QStringLiteral("G1"));
         QCOMPARE(h.preferences->getString(QStringLiteral("demo_guest_mode")), QStringLiteral("untimed"));
         QCOMPARE(h.state().demoKey(), QStringLiteral("G1"));
@@ -549,19 +549,19 @@ private Q_SLOTS:
         QTRY_COMPARE(h.server.count(QStringLiteral("pack")), 1);
         QCOMPARE(h.server.last(QStringLiteral("pack")).query.queryItemValue(QStringLiteral("demo_session")),
                  QStringLiteral("G1"));
-        await(h.notifier->answer(QStringLiteral("A")));
+        awaitTask(h.notifier->answer(QStringLiteral("A")));
         h.clock.advance(PracticeNotifier::flushDelay);
         QTRY_COMPARE(h.server.count(QStringLiteral("sync")), 1);
         QCOMPARE(h.server.last(QStringLiteral("sync")).header("X-Demo-Session"), QByteArray("G1"));
 
         // The next demo start sends the stored key; the guest resume uses it too.
         h.notifier->reset();
-        QVERIFY(await(h.notifier->startDemo(QStringLiteral("timed"))));
+        QVERIFY(awaitTask(h.notifier->startDemo(QStringLiteral("timed"))));
         QCOMPARE(h.server.last(QStringLiteral("demo")).header("X-Demo-Session"), QByteArray("G1"));
         h.server.on(QStringLiteral("current"), [&](const RecordedRequest &) {
             return CannedReply{200, currentReply(h.server, QJsonObject{})};
         });
-        QVERIFY(await(h.notifier->resumeSession(true)));
+        QVERIFY(awaitTask(h.notifier->resumeSession(true)));
         QCOMPARE(h.server.last(QStringLiteral("current")).query.queryItemValue(QStringLiteral("demo_session")),
                  QStringLiteral("G1"));
         QVERIFY(h.state().guest());

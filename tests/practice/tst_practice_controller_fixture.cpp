@@ -230,7 +230,7 @@ bool PracticeHarness::start(const QString &mode)
 {
     if (!mode.isEmpty())
         server.mode = mode;
-    const bool ok = await(notifier->startPractice(server.mode, std::nullopt, QStringLiteral("government"),
+    const bool ok = awaitTask(notifier->startPractice(server.mode, std::nullopt, QStringLiteral("government"),
                                                   server.subjects.value(0), 2019));
     if (!ok)
         return false;
@@ -242,7 +242,7 @@ bool PracticeHarness::start(const QString &mode)
 
 QList<OutboxRecord> PracticeHarness::outboxRecords(const QString &sessionId)
 {
-    return await(outbox->forSession(sessionId));
+    return awaitTask(outbox->forSession(sessionId));
 }
 
 void PracticeHarness::settle(int ms)

@@ -9,6 +9,7 @@
 #include "providers/PracticeNotifier.h"
 #include "services/PracticeOutbox.h"
 #include "services/PracticeService.h"
+#include "support/AwaitTask.h"
 #include "support/FakeClock.h"
 #include "support/TestServer.h"
 
@@ -118,15 +119,5 @@ struct PracticeHarness {
     // Lets the real event loop run for a moment (network replies, queued work).
     static void settle(int ms = 50);
 };
-
-template<typename T>
-T await(QCoro::Task<T> &&task)
-{
-    return QCoro::waitFor(std::move(task));
-}
-inline void await(QCoro::Task<> &&task)
-{
-    QCoro::waitFor(std::move(task));
-}
 
 } // namespace tuvek::test

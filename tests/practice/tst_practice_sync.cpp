@@ -38,8 +38,8 @@ private Q_SLOTS:
         h.server.questionsPerSubject = 12;
         QVERIFY(h.start(QStringLiteral("untimed_solution")));
         for (int i = 0; i < 10; ++i) {
-            await(h.notifier->answer(QStringLiteral("B")));
-            await(h.notifier->next());
+            awaitTask(h.notifier->answer(QStringLiteral("B")));
+            awaitTask(h.notifier->next());
             h.clock.advance(milliseconds(50));
         }
         QCOMPARE(h.server.count(kSync), 0);
@@ -67,8 +67,8 @@ private Q_SLOTS:
     {
         PracticeHarness h;
         QVERIFY(h.start(QStringLiteral("timed")));
-        await(h.notifier->answer(QStringLiteral("B")));
-        await(h.notifier->answer(QStringLiteral("C")));
+        awaitTask(h.notifier->answer(QStringLiteral("B")));
+        awaitTask(h.notifier->answer(QStringLiteral("C")));
         h.clock.advance(PracticeNotifier::flushDelay);
         QTRY_COMPARE(h.server.count(kSync), 1);
         QCOMPARE(letters(h.server.last(kSync).answers()), QStringList{"101=C"});
@@ -88,7 +88,7 @@ private Q_SLOTS:
         PracticeHarness h;
         QVERIFY(h.start(QStringLiteral("timed")));
         if (move)
-            await(h.notifier->next());
+            awaitTask(h.notifier->next());
         h.clock.advance(seconds(17)); // the debounce and two periodic syncs
         PracticeHarness::settle(100);
         QCOMPARE(h.server.count(kSync), syncs);
@@ -106,7 +106,7 @@ private Q_SLOTS:
         PracticeHarness h;
         QVERIFY(h.start(QStringLiteral("timed")));
         h.server.on(kSync, [](const RecordedRequest &) { return CannedReply{500, QJsonObject{}}; });
-        await(h.notifier->answer(QStringLiteral("B")));
+        awaitTask(h.notifier->answer(QStringLiteral("B")));
         h.clock.advance(PracticeNotifier::flushDelay);
         QTRY_COMPARE(h.server.count(kSync), 1);
         PracticeHarness::settle();
@@ -140,7 +140,7 @@ private Q_SLOTS:
         PracticeHarness h;
         QVERIFY(h.start(QStringLiteral("timed")));
         h.server.on(kSync, [=](const RecordedRequest &) { return CannedReply{200, reply}; });
-        await(h.notifier->answer(QStringLiteral("B")));
+        awaitTask(h.notifier->answer(QStringLiteral("B")));
         h.clock.advance(PracticeNotifier::flushDelay);
         QTRY_VERIFY(h.state().isComplete());
         QCOMPARE(h.server.count(kSync), 1);
@@ -160,9 +160,9 @@ private Q_SLOTS:
     {
         PracticeHarness h;
         QVERIFY(h.start(QStringLiteral("timed")));
-        await(h.notifier->answer(QStringLiteral("B")));
-        await(h.notifier->next());
-        await(h.notifier->answer(QStringLiteral("C")));
+        awaitTask(h.notifier->answer(QStringLiteral("B")));
+        awaitTask(h.notifier->next());
+        awaitTask(h.notifier->answer(QStringLiteral("C")));
         QTRY_COMPARE(h.outboxRecords().size(), 2);
         h.server.goOffline();
 
@@ -221,7 +221,7 @@ private Q_SLOTS:
         QFETCH(int, laterMs);
         PracticeHarness h;
         QVERIFY(h.start(QStringLiteral("timed")));
-        await(h.notifier->answer(QStringLiteral("B")));
+        awaitTask(h.notifier->answer(QStringLiteral("B")));
         h.server.hold(kSync);
         h.clock.advance(PracticeNotifier::flushDelay);
         QTRY_COMPARE(h.server.heldCount(), 1);
@@ -229,7 +229,7 @@ private Q_SLOTS:
         h.clock.advance(milliseconds(laterMs));
         if (laterMs == 0) // the wall clock was set back to the very millisecond of the first answer
             h.clock.shiftWallClock(-PracticeNotifier::flushDelay);
-        await(h.notifier->answer(QStringLiteral("D"))); // same question, newer answer
+        awaitTask(h.notifier->answer(QStringLiteral("D"))); // same question, newer answer
         QTRY_COMPARE(h.outboxRecords().value(0).answer, QStringLiteral("D"));
         h.server.hold(kSync, false);
         h.server.release();
@@ -250,17 +250,17 @@ private Q_SLOTS:
     {
         PracticeHarness h;
         QVERIFY(h.start(QStringLiteral("timed")));
-        await(h.notifier->answer(QStringLiteral("B")));
+        awaitTask(h.notifier->answer(QStringLiteral("B")));
         h.server.hold(kSync);
         h.clock.advance(PracticeNotifier::flushDelay);
         QTRY_COMPARE(h.server.heldCount(), 1);
 
         // Two further answers and two debounces while the request is in flight.
-        await(h.notifier->next());
-        await(h.notifier->answer(QStringLiteral("C")));
+        awaitTask(h.notifier->next());
+        awaitTask(h.notifier->answer(QStringLiteral("C")));
         h.clock.advance(PracticeNotifier::flushDelay);
-        await(h.notifier->next());
-        await(h.notifier->answer(QStringLiteral("A")));
+        awaitTask(h.notifier->next());
+        awaitTask(h.notifier->answer(QStringLiteral("A")));
         h.clock.advance(PracticeNotifier::flushDelay);
         PracticeHarness::settle();
         QCOMPARE(h.server.count(kSync), 1); // at most one request in flight
@@ -280,11 +280,11 @@ private Q_SLOTS:
     {
         PracticeHarness h;
         QVERIFY(h.start(QStringLiteral("timed")));
-        await(h.notifier->next());
+        awaitTask(h.notifier->next());
         h.server.hold(kSync);
         h.clock.advance(PracticeNotifier::flushDelay);
         QTRY_COMPARE(h.server.heldCount(), 1);
-        await(h.notifier->next()); // moved on while the first position is on its way
+        awaitTask(h.notifier->next()); // moved on while the first position is on its way
         h.server.hold(kSync, false);
         h.server.release();
         PracticeHarness::settle(100);
@@ -305,7 +305,7 @@ private Q_SLOTS:
         QCOMPARE(lifecycleFromApplicationState(Qt::ApplicationSuspended), AppLifecycleState::Paused);
 
         // Going to the background syncs at once instead of after the debounce.
-        await(h.notifier->answer(QStringLiteral("B")));
+        awaitTask(h.notifier->answer(QStringLiteral("B")));
         h.notifier->onApplicationStateChanged(Qt::ApplicationHidden);
         QTRY_COMPARE(h.server.count(kSync), 1);
         QCOMPARE(letters(h.server.last(kSync).answers()), QStringList{"101=B"});
@@ -324,8 +324,8 @@ private Q_SLOTS:
     {
         PracticeHarness h;
         QVERIFY(h.start(QStringLiteral("timed")));
-        await(h.notifier->answer(QStringLiteral("B")));
-        await(h.notifier->leave());
+        awaitTask(h.notifier->answer(QStringLiteral("B")));
+        awaitTask(h.notifier->leave());
         QCOMPARE(h.server.count(kSync), 1);
         QCOMPARE(h.state(), PracticeState());
         QVERIFY(!h.notifier->session());
@@ -339,7 +339,7 @@ private Q_SLOTS:
     {
         PracticeHarness h;
         QVERIFY(h.start(QStringLiteral("timed")));
-        await(h.notifier->answer(QStringLiteral("B")));
+        awaitTask(h.notifier->answer(QStringLiteral("B")));
         h.server.hold(kSync);
         auto leaving = h.notifier->leave();
         QTRY_COMPARE(h.server.heldCount(), 1);
@@ -347,7 +347,7 @@ private Q_SLOTS:
         h.clock.advance(milliseconds(1999));
         QVERIFY(h.notifier->session());
         h.clock.advance(milliseconds(1));
-        await(std::move(leaving));
+        awaitTask(std::move(leaving));
         QVERIFY(!h.notifier->session());
         QCOMPARE(h.outboxRecords().size(), 1); // kept for a later resume
         h.server.hold(kSync, false);
