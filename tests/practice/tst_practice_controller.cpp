@@ -223,16 +223,9 @@ private Q_SLOTS:
     {
         PracticeHarness h;
         h.server.on(QStringLiteral("start"), [&](const RecordedRequest &) {
-            QJsonObject pack = h.server.packFor(QStringLiteral("English"));
-            QJsonArray questions = pack.value(QLatin1String("questions")).toArray();
-            QJsonObject first = questions.at(0).toObject();
-            first.remove(QStringLiteral("explanation"));
-            questions.replace(0, first);
-            pack.insert(QStringLiteral("questions"), questions);
-            return CannedReply{200, QJsonObject{{QStringLiteral("success"), true},
-                                                {QStringLiteral("session_id"), kS1},
-                                                {QStringLiteral("question"), h.server.questionObject()},
-                                                {QStringLiteral("pack"), pack}}};
+            return CannedReply{200, h.server.startReply(PracticeServer::withFirstQuestion(
+                                        h.server.packFor(QStringLiteral("English")),
+                                        [](QJsonObject &q) { q.remove(QStringLiteral("explanation")); }))};
         });
         QVERIFY(h.start(QStringLiteral("untimed")));
         const auto reveal = awaitTask(h.notifier->next());
@@ -353,16 +346,12 @@ private Q_SLOTS:
         h.server.subjects = {QStringLiteral("English"), QStringLiteral("Physics"), QStringLiteral("Chemistry"),
                              QStringLiteral("Biology")};
         h.server.on(QStringLiteral("start"), [&](const RecordedRequest &) {
-            return CannedReply{200, QJsonObject{
-                {QStringLiteral("success"), true},
-                {QStringLiteral("session_id"), kS1},
-                {QStringLiteral("question"), h.server.questionObject()},
-                {QStringLiteral("pack"), h.server.packFor(QStringLiteral("Chemistry"))},
-                {QStringLiteral("local"), QJsonObject{
-                    {QStringLiteral("current_subject"), QStringLiteral("Chemistry")},
-                    {QStringLiteral("subjects_completed"),
-                     QJsonArray{QStringLiteral("English"), QStringLiteral("Physics"), QStringLiteral("Biology")}},
-                    {QStringLiteral("current_question_index"), 2}}}}};
+            return CannedReply{200, h.server.startReply(
+                h.server.packFor(QStringLiteral("Chemistry")),
+                QJsonObject{{QStringLiteral("current_subject"), QStringLiteral("Chemistry")},
+                            {QStringLiteral("subjects_completed"),
+                             QJsonArray{QStringLiteral("English"), QStringLiteral("Physics"), QStringLiteral("Biology")}},
+                            {QStringLiteral("current_question_index"), 2}})};
         });
         QVERIFY(h.start(QStringLiteral("timed")));
         QCOMPARE(h.state().question()->subject, QStringLiteral("Chemistry"));
@@ -571,26 +560,19 @@ private Q_SLOTS:
     {
         PracticeHarness h;
         h.server.on(QStringLiteral("pack"), [&](const RecordedRequest &r) {
-            QJsonObject pack = h.server.packFor(r.query.queryItemValue(QStringLiteral("subject")));
-            QJsonArray questions = pack.value(QLatin1String("questions")).toArray();
-            QJsonObject first = questions.at(0).toObject();
-            first.insert(QStringLiteral("question_text"),
-                         QStringLiteral("![a](https://cdn.example/a.png) <IMG SRC='https://cdn.example/b.png'>"));
-            questions.replace(0, first);
-            pack.insert(QStringLiteral("questions"), questions);
+            const QJsonObject pack = PracticeServer::withFirstQuestion(
+                h.server.packFor(r.query.queryItemValue(QStringLiteral("subject"))), [](QJsonObject &q) {
+                    q.insert(QStringLiteral("question_text"),
+                             QStringLiteral("![a](https://cdn.example/a.png) <IMG SRC='https://cdn.example/b.png'>"));
+                });
             return CannedReply{200, QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("pack"), pack}}};
         });
         h.server.on(QStringLiteral("start"), [&](const RecordedRequest &) {
-            QJsonObject pack = h.server.packFor(QStringLiteral("English"));
-            QJsonArray questions = pack.value(QLatin1String("questions")).toArray();
-            QJsonObject first = questions.at(0).toObject();
-            first.insert(QStringLiteral("explanation"), QStringLiteral("![a](https://cdn.example/a.png)"));
-            questions.replace(0, first);
-            pack.insert(QStringLiteral("questions"), questions);
-            return CannedReply{200, QJsonObject{{QStringLiteral("success"), true},
-                                                {QStringLiteral("session_id"), kS1},
-                                                {QStringLiteral("question"), h.server.questionObject()},
-                                                {QStringLiteral("pack"), pack}}};
+            return CannedReply{200, h.server.startReply(PracticeServer::withFirstQuestion(
+                                        h.server.packFor(QStringLiteral("English")), [](QJsonObject &q) {
+                                            q.insert(QStringLiteral("explanation"),
+                                                     QStringLiteral("![a](https://cdn.example/a.png)"));
+                                        }))};
         });
         QVERIFY(h.start());
         QVERIFY(h.notifier->hasNewImages());

@@ -174,16 +174,34 @@ QJsonObject PracticeServer::resultsObject() const
                        {QStringLiteral("mode"), mode}};
 }
 
+QJsonObject PracticeServer::startReply(const QJsonObject &pack, const QJsonObject &local) const
+{
+    QJsonObject body{{QStringLiteral("success"), true},
+                     {QStringLiteral("session_id"), sessionId},
+                     {QStringLiteral("question"), questionObject()},
+                     {QStringLiteral("pack"), pack}};
+    if (!local.isEmpty())
+        body.insert(QStringLiteral("local"), local);
+    return body;
+}
+
+QJsonObject PracticeServer::withFirstQuestion(QJsonObject pack, const std::function<void(QJsonObject &)> &edit)
+{
+    QJsonArray questions = pack.value(QLatin1String("questions")).toArray();
+    QJsonObject first = questions.at(0).toObject();
+    edit(first);
+    questions.replace(0, first);
+    pack.insert(QStringLiteral("questions"), questions);
+    return pack;
+}
+
 CannedReply PracticeServer::reply(const RecordedRequest &request) const
 {
     if (const auto it = m_handlers.constFind(request.path); it != m_handlers.constEnd())
         return (*it)(request);
     const QString &p = request.path;
     if (p == QLatin1String("start") || p == QLatin1String("demo")) {
-        QJsonObject body{{QStringLiteral("success"), true},
-                         {QStringLiteral("session_id"), sessionId},
-                         {QStringLiteral("question"), questionObject()},
-                         {QStringLiteral("pack"), packFor(subjects.value(0))}};
+        QJsonObject body = startReply(packFor(subjects.value(0)));
         if (p == QLatin1String("demo"))
             body.insert(QStringLiteral("session_key"), QStringLiteral("G1"));
         return {200, body};

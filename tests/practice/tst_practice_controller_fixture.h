@@ -86,6 +86,10 @@ public:
     QJsonObject questionObject() const;
     QJsonObject clockObject() const;
     QJsonObject resultsObject() const;
+    // A start reply carrying this pack, and the server's copy of the client's state when given.
+    QJsonObject startReply(const QJsonObject &pack, const QJsonObject &local = {}) const;
+    // The pack with its first question changed by `edit`.
+    static QJsonObject withFirstQuestion(QJsonObject pack, const std::function<void(QJsonObject &)> &edit);
 
 private:
     CannedReply reply(const RecordedRequest &request) const;
