@@ -556,6 +556,41 @@ private Q_SLOTS:
         QVERIFY(h.state().guest());
     }
 
+    void lateRepliesNeverTouchALeftSession()
+    {
+        PracticeHarness h;
+        h.server.hold(QStringLiteral("pack"));
+        QVERIFY(awaitTask(h.notifier->startPractice(h.server.mode, std::nullopt, QStringLiteral("government"),
+                                                    QStringLiteral("English"), 2019)));
+        QTRY_COMPARE(h.server.heldCount(), 1); // Physics is on its way
+        h.notifier->reset();
+        QSignalSpy published(h.notifier.get(), &PracticeNotifier::stateChanged);
+        h.server.hold(QStringLiteral("pack"), false);
+        h.server.release();
+        PracticeHarness::settle(100);
+        QCOMPARE(published.size(), 0);
+        QCOMPARE(h.state(), PracticeState());
+    }
+
+    void disposalWhileRequestsAreInFlight()
+    {
+        PracticeHarness h;
+        QVERIFY(h.start(QStringLiteral("timed")));
+        awaitTask(h.notifier->answer(QStringLiteral("B")));
+        h.server.hold(QStringLiteral("sync"));
+        h.server.hold(QStringLiteral("force-submit"));
+        h.clock.advance(PracticeNotifier::flushDelay);
+        QTRY_COMPARE(h.server.heldCount(), 1);
+        auto finishing = h.notifier->forceSubmit();
+        QTRY_COMPARE(h.server.heldCount(), 2);
+        h.notifier.reset();
+        h.server.release();
+        h.server.release();
+        PracticeHarness::settle(100);
+        // Nothing was acknowledged after disposal: the answer waits in the outbox.
+        QCOMPARE(h.outboxRecords().size(), 1);
+    }
+
     void packImagesAreQueuedOncePerSession()
     {
         PracticeHarness h;
