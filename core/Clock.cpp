@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <QCoroSignal>
+#include "core/SignalWait.h"
 
 namespace tuvek {
 
@@ -70,7 +70,7 @@ std::unique_ptr<ClockTimer> Clock::periodic(std::chrono::milliseconds interval)
 QCoro::Task<> Clock::sleep(std::chrono::milliseconds interval)
 {
     auto timer = singleShot(interval);
-    co_await qCoro(timer.get(), &ClockTimer::timeout);
+    co_await signalOnce(timer.get(), &ClockTimer::timeout);
 }
 
 Clock *Clock::system()

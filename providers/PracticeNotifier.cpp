@@ -6,13 +6,13 @@
 #include "services/PracticeOutbox.h"
 #include "services/PracticeService.h"
 #include "providers/WriteChain.h"
+#include "core/SignalWait.h"
 
 #include <QDebug>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QPointer>
 
-#include <QCoroSignal>
 
 #include <algorithm>
 #include <cmath>
@@ -738,7 +738,7 @@ QCoro::Task<> PracticeNotifier::leave()
         connect(limit.get(), &ClockTimer::timeout, &wait, &SyncWait::release);
         connect(this, &PracticeNotifier::flushIdle, &wait, &SyncWait::release);
         if (!wait.released)
-            co_await qCoro(&wait, &SyncWait::done);
+            co_await signalOnce(&wait, &SyncWait::done);
         if (!self)
             co_return;
     }

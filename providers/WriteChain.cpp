@@ -3,7 +3,7 @@
 #include <QDebug>
 #include <QPointer>
 
-#include <QCoroSignal>
+#include "core/SignalWait.h"
 
 #include <exception>
 
@@ -22,7 +22,7 @@ QCoro::Task<> WriteChain::drained()
     const quint64 target = m_appended;
     QPointer<WriteChain> self(this);
     while (self && self->m_finished < target)
-        co_await qCoro(self.data(), &WriteChain::stepFinished);
+        co_await signalOnce(self.data(), &WriteChain::stepFinished);
 }
 
 QCoro::Task<> WriteChain::run()

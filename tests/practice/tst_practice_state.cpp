@@ -39,6 +39,43 @@ class TestPracticeState : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void fakeClockFiresDueTimersInOrder()
+    {
+        FakeClock clock;
+        QList<std::pair<QString, qint64>> fired;
+        auto at = [&](const QString &name) {
+            return [&fired, &clock, name] {
+                fired.append({name, duration_cast<milliseconds>(clock.monotonic()).count()});
+            };
+        };
+        auto ticker = clock.periodic(seconds(1));
+        QObject::connect(ticker.get(), &ClockTimer::timeout, at(QStringLiteral("tick")));
+        auto debounce = clock.singleShot(milliseconds(700));
+        QObject::connect(debounce.get(), &ClockTimer::timeout, at(QStringLiteral("debounce")));
+        bool slept = false;
+        auto sleeper = [](Clock *c, bool *done) -> QCoro::Task<> {
+            co_await c->sleep(milliseconds(2500));
+            *done = true;
+        };
+        auto sleeping = sleeper(&clock, &slept);
+
+        const QDateTime start = clock.now();
+        clock.advance(milliseconds(2400));
+        QCoreApplication::processEvents();
+        QVERIFY(!slept);
+        debounce->start(milliseconds(700)); // re-armed at 2.4 s
+        clock.advance(milliseconds(700));
+        QTRY_VERIFY(slept); // resumed from the event loop
+        const QList<std::pair<QString, qint64>> expected{
+            {QStringLiteral("debounce"), 700}, {QStringLiteral("tick"), 1000}, {QStringLiteral("tick"), 2000},
+            {QStringLiteral("tick"), 3000}, {QStringLiteral("debounce"), 3100}};
+        QCOMPARE(fired, expected);
+        QCOMPARE(start.msecsTo(clock.now()), 3100);
+        ticker->stop();
+        clock.advance(seconds(5));
+        QCOMPARE(fired.size(), expected.size());
+    }
+
     void copyWithKeepsReplacesAndClears()
     {
         const PracticeState adopted = PracticeState::adopted(QStringLiteral("S1"), QStringLiteral("G1"), true);
