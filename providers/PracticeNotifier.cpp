@@ -365,6 +365,7 @@ QCoro::Task<bool> PracticeNotifier::_adopt(PracticeResponse reply, bool guest,
     _pruneOutbox();
     _prefetchPacks();
     _flush();
+    _refreshPending(); // answers waiting from an earlier run count as pending until acknowledged
     co_return true;
 }
 
@@ -582,9 +583,10 @@ QCoro::Task<> PracticeNotifier::previous()
         co_await forceSubmit();
         co_return;
     }
-    if (_session->index > 0) {
-        _session->index = std::min(_session->index, int(_session->currentPack().size())) - 1;
-        _session->index = std::max(_session->index, 0);
+    // An index beyond the pack shows its last question; going back starts from there.
+    const int shown = _session->clampedIndex();
+    if (shown > 0) {
+        _session->index = shown - 1;
         _afterNav();
     }
 }
@@ -622,8 +624,7 @@ QCoro::Task<> PracticeNotifier::jump(JumpTarget target)
         const int length = int(_session->currentPack().size());
         if (n < 1 || n > length) {
             _set(m_state.copyWith({.error = QStringLiteral("Invalid question number. There are %1 questions in %2.")
-                                                .arg(length)
-                                                .arg(_session->subject)}));
+                                                .arg(QString::number(length), _session->subject)}));
             co_return;
         }
         _session->index = n - 1;

@@ -151,4 +151,10 @@ private:
     QDateTime _lastAnswerAt;
 };
 
+// The app-wide holder of the practice controller.
+inline PracticeNotifier *practiceProvider()
+{
+    return PracticeNotifier::instance();
+}
+
 } // namespace tuvek

@@ -455,7 +455,9 @@ private Q_SLOTS:
         h.server.on(QStringLiteral("current"), [&](const RecordedRequest &) {
             return CannedReply{200, currentReply(h.server, local)};
         });
+        h.server.hold(QStringLiteral("sync"));
         QVERIFY(awaitTask(h.notifier->resumeSession()));
+        QTRY_COMPARE(h.state().pendingSync(), 2);
         const LocalSession *session = h.notifier->session();
         QVERIFY(session);
         QCOMPARE(session->answers.size(), 3);
@@ -468,6 +470,9 @@ private Q_SLOTS:
 
         // The first sync after adoption sends what was waiting, and only this session's records.
         QTRY_COMPARE(h.server.count(QStringLiteral("sync")), 1);
+        h.server.hold(QStringLiteral("sync"), false);
+        h.server.release();
+        QTRY_COMPARE(h.state().pendingSync(), 0);
         QCOMPARE(h.server.last(QStringLiteral("sync")).answers().size(), 2);
         QTRY_VERIFY(h.outboxRecords().isEmpty());
         QCOMPARE(h.outboxRecords(QStringLiteral("OTHER")).size(), 1);
