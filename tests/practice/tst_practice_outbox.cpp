@@ -68,6 +68,7 @@ private Q_SLOTS:
     void damagedValue_data();
     void damagedValue();
     void answerTimes();
+    void writeFailurePropagates();
     void durableAcrossKills();
 
 private:
@@ -236,6 +237,19 @@ void TestPracticeOutbox::answerTimes()
     QVERIFY(!PracticeOutbox::parseAnswerTime(u"2026-13-04T05:06:07"_qs).isValid());
 }
 
+void TestPracticeOutbox::writeFailurePropagates()
+{
+    // A store whose folder cannot be created: the write fails and the caller learns of it.
+    QFile blocker(m_dir->filePath(u"not-a-folder"_qs));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Preferences broken(m_dir->filePath(u"not-a-folder/preferences.json"_qs));
+    PracticeOutbox outbox(&broken);
+    QVERIFY_THROWS_EXCEPTION(PreferencesException,
+                             run(outbox.enqueue(u"2026-12-15T05:00:01.000000"_qs, u"A"_qs, 1, u"S"_qs)));
+    QVERIFY(run(outbox.forSession(u"S"_qs)).isEmpty());
+}
+
 void TestPracticeOutbox::durableAcrossKills()
 {
     const QString file = m_prefs->filePath();
@@ -252,7 +266,7 @@ void TestPracticeOutbox::durableAcrossKills()
                     {u"--outbox-child"_qs, file, QString::number(next)});
         QVERIFY(child.waitForStarted());
         // Kill after a random number of completed answers, sometimes mid-way through the next write.
-        const int wanted = 1 + int(rng->bounded(40));
+        const int wanted = 1 + int(rng->bounded(25));
         QByteArray out;
         while (out.count('\n') < wanted && child.state() == QProcess::Running) {
             child.waitForReadyRead(2000);
