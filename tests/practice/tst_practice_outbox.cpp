@@ -64,6 +64,7 @@ private Q_SLOTS:
     void forSessionIsolationAndOrder();
     void removeIfSame();
     void removeForSession();
+    void foreignText();
     void pruneStale();
     void damagedValue_data();
     void damagedValue();
@@ -172,6 +173,23 @@ void TestPracticeOutbox::removeForSession()
     run(m_outbox->removeForSession(u"S1"_qs));
     QVERIFY(run(m_outbox->forSession(u"S1"_qs)).isEmpty());
     QCOMPARE(run(m_outbox->forSession(u"S2"_qs)).size(), 1);
+}
+
+void TestPracticeOutbox::foreignText()
+{
+    // Escaped keys, brackets inside texts and members that are no records: read right, kept as they were.
+    m_prefs->setString(kKey, uR"({ "S\u007c1" : {"session_id":"S","question_id":1,"answer":"}{\"]","client_answered_at":"t1"} ,)"
+                             uR"( "x":[1,{"a":"]"}], "n": -1.5e3 ,"S|2":{"session_id":"S","question_id":2,"answer":"B","client_answered_at":"t2"}})"_qs);
+    const QList<OutboxRecord> records = run(m_outbox->forSession(u"S"_qs));
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[0].answer, u"}{\"]"_qs);
+    QCOMPARE(records[1].answer, u"B"_qs);
+
+    run(m_outbox->removeIfSame(u"S"_qs, 1, u"t1"_qs));
+    run(m_outbox->enqueue(u"t3"_qs, u"C"_qs, 3, u"S"_qs));
+    QCOMPARE(stored(*m_prefs),
+             uR"({"x":[1,{"a":"]"}],"n":-1.5e3,"S|2":{"session_id":"S","question_id":2,"answer":"B","client_answered_at":"t2"},)"
+             uR"("S|3":{"session_id":"S","question_id":3,"answer":"C","client_answered_at":"t3"}})"_qs);
 }
 
 void TestPracticeOutbox::pruneStale()
