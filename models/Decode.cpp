@@ -132,44 +132,41 @@ qint64 requireNumberTruncated(const QJsonObject &object, QLatin1StringView key)
     return truncated(v.toDouble());
 }
 
-std::optional<QString> optionalString(const QJsonObject &object, QLatin1StringView key)
+// The value under key when it is absent or null (none) or passes `is` (its `get` form); otherwise fails.
+template<typename Is, typename Get>
+static auto optionalOf(const QJsonObject &object, QLatin1StringView key, Is is, Get get, const char *expected)
+    -> std::optional<decltype(get(QJsonValue()))>
 {
     const QJsonValue v = object.value(key);
     if (absentOrNull(v))
         return std::nullopt;
-    if (!v.isString())
-        fail(key, QStringLiteral("text or null"), v);
-    return v.toString();
+    if (!is(v))
+        fail(key, QString::fromLatin1(expected), v);
+    return get(v);
+}
+
+std::optional<QString> optionalString(const QJsonObject &object, QLatin1StringView key)
+{
+    return optionalOf(object, key, [](const QJsonValue &v) { return v.isString(); },
+                      [](const QJsonValue &v) { return v.toString(); }, "text or null");
 }
 
 std::optional<qint64> optionalInt(const QJsonObject &object, QLatin1StringView key)
 {
-    const QJsonValue v = object.value(key);
-    if (absentOrNull(v))
-        return std::nullopt;
-    if (!isInteger(v))
-        fail(key, QStringLiteral("an integer or null"), v);
-    return v.toInteger();
+    return optionalOf(object, key, isInteger, [](const QJsonValue &v) { return v.toInteger(); },
+                      "an integer or null");
 }
 
 std::optional<double> optionalNumber(const QJsonObject &object, QLatin1StringView key)
 {
-    const QJsonValue v = object.value(key);
-    if (absentOrNull(v))
-        return std::nullopt;
-    if (!v.isDouble())
-        fail(key, QStringLiteral("a number or null"), v);
-    return v.toDouble();
+    return optionalOf(object, key, [](const QJsonValue &v) { return v.isDouble(); },
+                      [](const QJsonValue &v) { return v.toDouble(); }, "a number or null");
 }
 
 std::optional<bool> optionalBool(const QJsonObject &object, QLatin1StringView key)
 {
-    const QJsonValue v = object.value(key);
-    if (absentOrNull(v))
-        return std::nullopt;
-    if (!v.isBool())
-        fail(key, QStringLiteral("true, false or null"), v);
-    return v.toBool();
+    return optionalOf(object, key, [](const QJsonValue &v) { return v.isBool(); },
+                      [](const QJsonValue &v) { return v.toBool(); }, "true, false or null");
 }
 
 void checkStringOrNull(const QJsonObject &object, QLatin1StringView key) { optionalString(object, key); }

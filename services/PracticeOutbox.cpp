@@ -21,23 +21,40 @@ namespace {
 struct StoredOutbox {
     struct Entry {
         QString key;
-        QString raw;       // the record's JSON text
+        QStringView raw;   // the record's JSON text: a slice of `text` or of `fresh`
+        QString fresh;     // the text of a record written by this operation
     };
+    QString text;          // the stored value as read
     QList<Entry> entries;
     QHash<QString, qsizetype> index; // key -> position in entries, valid until an entry is removed
     QJsonObject values;    // the same records decoded, by key
 
     qsizetype indexOf(const QString &key) const { return index.value(key, -1); }
 
-    void put(const QString &key, QString raw)
+    void put(const QString &key, QStringView raw)
     {
         const qsizetype existing = indexOf(key);
         if (existing >= 0) {
-            entries[existing].raw = std::move(raw);
+            entries[existing].raw = raw;
         } else {
             index.insert(key, entries.size());
-            entries.append({key, std::move(raw)});
+            entries.append({key, raw, {}});
         }
+    }
+
+    void putFresh(const QString &key, QString raw)
+    {
+        const qsizetype existing = indexOf(key);
+        Entry *e;
+        if (existing >= 0) {
+            e = &entries[existing];
+        } else {
+            index.insert(key, entries.size());
+            e = &entries.emplace_back();
+            e->key = key;
+        }
+        e->fresh = std::move(raw);
+        e->raw = e->fresh;
     }
 };
 
@@ -64,7 +81,7 @@ public:
             skipSpace();
             const qsizetype start = m_pos;
             skipValue();
-            out.put(key, m_text.mid(start, m_pos - start).toString());
+            out.put(key, m_text.mid(start, m_pos - start));
             skipSpace();
             if (peek() == u',') {
                 ++m_pos;
@@ -231,7 +248,8 @@ StoredOutbox readOutbox(const Preferences &preferences)
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return out; // damaged: reads as empty, the next write replaces it
     out.values = doc.object();
-    MemberScanner(*text).scan(out);
+    out.text = *text;
+    MemberScanner(out.text).scan(out);
     return out;
 }
 
@@ -307,7 +325,7 @@ QCoro::Task<QString> PracticeOutbox::enqueue(QString clientAnsweredAt, QString a
     Preferences &preferences = *store();
     StoredOutbox outbox = readOutbox(preferences);
     const QString key = recordKey(sessionId, questionId);
-    outbox.put(key, recordText(sessionId, questionId, answer, clientAnsweredAt));
+    outbox.putFresh(key, recordText(sessionId, questionId, answer, clientAnsweredAt));
     writeOutbox(preferences, outbox);
     co_return clientAnsweredAt;
 }
@@ -375,6 +393,20 @@ QCoro::Task<> PracticeOutbox::pruneStale(QDateTime now)
     if (!now.isValid())
         now = QDateTime::currentDateTime();
     const QDateTime cutoff = now.addSecs(-staleAfterSeconds);
+    // Answer times written by this client have fixed widths, so their text order is their time order:
+    // they are compared as texts with the cut-off in the same form; other forms are parsed.
+    const QString cutoffText = formatAnswerTime(cutoff);
+    auto isCanonical = [](const QString &t) {
+        if (t.size() != 26)
+            return false;
+        for (qsizetype i = 0; i < 26; ++i) {
+            const char16_t c = t[i].unicode();
+            const char16_t want = u"0000-00-00T00:00:00.000000"[i];
+            if (want == u'0' ? (c < u'0' || c > u'9') : c != want)
+                return false;
+        }
+        return true;
+    };
     Preferences &preferences = *store();
     StoredOutbox outbox = readOutbox(preferences);
     const qsizetype before = outbox.entries.size();
@@ -385,6 +417,9 @@ QCoro::Task<> PracticeOutbox::pruneStale(QDateTime now)
         const std::optional<QString> at = decode::textOf(value.toObject().value("client_answered_at"_L1));
         if (!at)
             return false;
+        if (isCanonical(*at) && QDate::fromString(at->left(10), Qt::ISODate).isValid()
+            && QTime::fromString(at->mid(11, 8), Qt::ISODate).isValid())
+            return *at < cutoffText;
         const QDateTime t = parseAnswerTime(*at);
         return t.isValid() && t < cutoff;
     });

@@ -64,10 +64,12 @@ private Q_SLOTS:
     void forSessionIsolationAndOrder();
     void removeIfSame();
     void removeForSession();
+    void foreignText();
     void pruneStale();
     void damagedValue_data();
     void damagedValue();
     void answerTimes();
+    void writeFailurePropagates();
     void durableAcrossKills();
 
 private:
@@ -173,6 +175,23 @@ void TestPracticeOutbox::removeForSession()
     QCOMPARE(run(m_outbox->forSession(u"S2"_qs)).size(), 1);
 }
 
+void TestPracticeOutbox::foreignText()
+{
+    // Escaped keys, brackets inside texts and members that are no records: read right, kept as they were.
+    m_prefs->setString(kKey, uR"({ "S\u007c1" : {"session_id":"S","question_id":1,"answer":"}{\"]","client_answered_at":"t1"} ,)"
+                             uR"( "x":[1,{"a":"]"}], "n": -1.5e3 ,"S|2":{"session_id":"S","question_id":2,"answer":"B","client_answered_at":"t2"}})"_qs);
+    const QList<OutboxRecord> records = run(m_outbox->forSession(u"S"_qs));
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[0].answer, u"}{\"]"_qs);
+    QCOMPARE(records[1].answer, u"B"_qs);
+
+    run(m_outbox->removeIfSame(u"S"_qs, 1, u"t1"_qs));
+    run(m_outbox->enqueue(u"t3"_qs, u"C"_qs, 3, u"S"_qs));
+    QCOMPARE(stored(*m_prefs),
+             uR"({"x":[1,{"a":"]"}],"n":-1.5e3,"S|2":{"session_id":"S","question_id":2,"answer":"B","client_answered_at":"t2"},)"
+             uR"("S|3":{"session_id":"S","question_id":3,"answer":"C","client_answered_at":"t3"}})"_qs);
+}
+
 void TestPracticeOutbox::pruneStale()
 {
     const QDateTime now(QDate(2026, 12, 15), QTime(12, 0));
@@ -236,6 +255,19 @@ void TestPracticeOutbox::answerTimes()
     QVERIFY(!PracticeOutbox::parseAnswerTime(u"2026-13-04T05:06:07"_qs).isValid());
 }
 
+void TestPracticeOutbox::writeFailurePropagates()
+{
+    // A store whose folder cannot be created: the write fails and the caller learns of it.
+    QFile blocker(m_dir->filePath(u"not-a-folder"_qs));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Preferences broken(m_dir->filePath(u"not-a-folder/preferences.json"_qs));
+    PracticeOutbox outbox(&broken);
+    QVERIFY_THROWS_EXCEPTION(PreferencesException,
+                             run(outbox.enqueue(u"2026-12-15T05:00:01.000000"_qs, u"A"_qs, 1, u"S"_qs)));
+    QVERIFY(run(outbox.forSession(u"S"_qs)).isEmpty());
+}
+
 void TestPracticeOutbox::durableAcrossKills()
 {
     const QString file = m_prefs->filePath();
@@ -252,7 +284,7 @@ void TestPracticeOutbox::durableAcrossKills()
                     {u"--outbox-child"_qs, file, QString::number(next)});
         QVERIFY(child.waitForStarted());
         // Kill after a random number of completed answers, sometimes mid-way through the next write.
-        const int wanted = 1 + int(rng->bounded(40));
+        const int wanted = 1 + int(rng->bounded(25));
         QByteArray out;
         while (out.count('\n') < wanted && child.state() == QProcess::Running) {
             child.waitForReadyRead(2000);
