@@ -26,6 +26,14 @@ QStringList letters(const QJsonArray &answers)
     return out;
 }
 
+// Runs well past the debounce and two periodic syncs; no further sync request may go out.
+void expectNoFurtherSyncs(PracticeHarness &h, int syncs)
+{
+    h.clock.advance(seconds(20));
+    PracticeHarness::settle();
+    QCOMPARE(h.server.count(kSync), syncs);
+}
+
 } // namespace
 
 class TestPracticeSync : public QObject
@@ -58,9 +66,7 @@ private Q_SLOTS:
         QVERIFY(h.outboxRecords().isEmpty());
 
         // Nothing left to tell: the following periodic syncs stay silent.
-        h.clock.advance(seconds(20));
-        PracticeHarness::settle();
-        QCOMPARE(h.server.count(kSync), 1);
+        expectNoFurtherSyncs(h, 1);
     }
 
     void answeringTwiceKeepsOneRecord()
@@ -150,10 +156,8 @@ private Q_SLOTS:
         QCOMPARE(h.state().pendingSync(), 0);
         QVERIFY(h.outboxRecords().isEmpty());
 
-        h.clock.advance(seconds(30));
-        PracticeHarness::settle();
+        expectNoFurtherSyncs(h, 1);
         QCOMPARE(h.server.count(kForce), 1);
-        QCOMPARE(h.server.count(kSync), 1);
     }
 
     void expiredOfflineSessionRetriesEveryFiveSeconds()
@@ -330,9 +334,7 @@ private Q_SLOTS:
         QCOMPARE(h.state(), PracticeState());
         QVERIFY(!h.notifier->session());
         QVERIFY(h.outboxRecords().isEmpty());
-        h.clock.advance(seconds(20));
-        PracticeHarness::settle();
-        QCOMPARE(h.server.count(kSync), 1);
+        expectNoFurtherSyncs(h, 1);
     }
 
     void leaveGivesUpWaitingAfterTwoSeconds()
