@@ -62,7 +62,7 @@ void prepareWindow(QQuickWindow *window)
 
 QQuickWindow *loadRoot(QQmlApplicationEngine &engine)
 {
-    ensureQmlModule();
+    ensureQmlModule(engine);
     engine.load(QUrl(QStringLiteral("qrc:/Tuvek/core/shell/Main.qml")));
     const auto roots = engine.rootObjects();
     return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
