@@ -193,6 +193,7 @@ private slots:
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(".*"));
         auto logo = create("BrandLogo { size: LogoSize.Lg; " + source + " }");
         QVERIFY(logo);
+        QTRY_VERIFY(logo->property("status").toInt() != 2); // the image loads off the UI thread
         QCOMPARE(logo->property("showsFallback").toBool(), fallback);
         auto *tile = logo->findChild<QQuickItem *>("logoFallback");
         QCOMPARE(tile->isVisible(), fallback);
