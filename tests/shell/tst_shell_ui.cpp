@@ -111,6 +111,18 @@ private slots:
         QCOMPARE(QCoro::waitFor(task), QVariant(QString("closed")));
     }
 
+    void qmlCanWaitForAPushedScreen()
+    {
+        appRouter().go("/home");
+        auto waiter = create("Item { property var result: \"pending\"\n"
+                             "Component.onCompleted: AppRouter.pushFromQml(\"/info\").then(function (r) { result = r }) }");
+        QVERIFY(waiter);
+        QCOMPARE(appRouter().location(), QString("/info"));
+        QCOMPARE(waiter->property("result").toString(), QString("pending"));
+        appRouter().pop(QString("answer"));
+        QTRY_COMPARE(waiter->property("result").toString(), QString("answer"));
+    }
+
     void loginShowsTheMessageOnlyWhenGiven()
     {
         appRouter().go("/login", QString("Your session has ended. Please log in again."));
