@@ -1,3 +1,4 @@
+#include "core/shell/AppNotices.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStartup.h"
 #include "core/shell/QmlModule.h"
@@ -194,6 +195,40 @@ private slots:
         appRouter().go("/login", QString("Signed out"));
         QVERIFY(!guard || !guard->property("visible").toBool() || !guard->property("opened").toBool());
         QTRY_VERIFY(!guard || !guard->property("visible").toBool());
+    }
+
+    void noticesShowForTheirTimeAndReplaceEachOther()
+    {
+        auto *bar = m_window->findChild<QQuickItem *>("notice");
+        QVERIFY(bar);
+        tuvek::AppNotices::instance().show("Welcome back", 60000);
+        QVERIFY(bar->property("showing").toBool());
+        QCOMPARE(bar->property("text").toString(), QString("Welcome back"));
+        tuvek::AppNotices::instance().show("Could not load messages.", 50);
+        QCOMPARE(bar->property("text").toString(), QString("Could not load messages."));
+        appRouter().go("/home"); // notices outlive navigation
+        QVERIFY(bar->property("showing").toBool());
+        QTRY_VERIFY(!bar->property("showing").toBool());
+        tuvek::AppNotices::instance().show("   ");
+        QVERIFY(!bar->property("showing").toBool());
+    }
+
+    void appDialogClosesOnGo()
+    {
+        appRouter().go("/home");
+        QTRY_VERIFY(settled());
+        QQmlComponent component(m_engine.get());
+        component.setData("import QtQuick.Controls\nimport Tuvek\n"
+                          "AppDialog { title: \"Submit anyway?\"; closePolicy: Popup.NoAutoClose }",
+                          QUrl("qrc:/Tuvek/test/Dialog.qml"));
+        QPointer<QObject> dialog = component.createWithInitialProperties(
+            {{"parent", QVariant::fromValue(currentPage())}});
+        QVERIFY2(dialog, qPrintable(component.errorString()));
+        dialog->setParent(currentPage());
+        QMetaObject::invokeMethod(dialog, "open");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        appRouter().go("/login");
+        QTRY_VERIFY(!dialog || !dialog->property("visible").toBool());
     }
 
     void backButtonRule_data()
