@@ -40,6 +40,15 @@ class TestShellUi : public QObject
         return page->property(name);
     }
 
+    // Whether the StackView's current page is the router's top entry.
+    bool showsTopEntry() const
+    {
+        const QVariantMap top = appRouter().topEntry();
+        if (top.value("scaffold").toBool())
+            return currentPage()->property("routePath").toString() == top.value("path").toString();
+        return QString(currentPage()->metaObject()->className()).startsWith(top.value("screen").toString());
+    }
+
     std::unique_ptr<QObject> create(const QByteArray &qml)
     {
         QQmlComponent component(m_engine.get());
@@ -148,6 +157,7 @@ private slots:
         auto task = appRouter().push("/results/abc");
         QTRY_VERIFY(settled());
         QCOMPARE(stackView()->property("depth").toInt(), 2);
+        QVERIFY(showsTopEntry());
         QCOMPARE(pageArgument("sessionId").toString(), QString("abc"));
         appRouter().pushReplacement("/info");
         QTRY_VERIFY(settled());
@@ -156,6 +166,23 @@ private slots:
         QTRY_VERIFY(settled());
         QCOMPARE(stackView()->property("depth").toInt(), 1);
         QCOMPARE(QCoro::waitFor(task), QVariant(QString("closed")));
+    }
+
+    void rapidNavigationKeepsTheMirrorInStep()
+    {
+        appRouter().go("/home");
+        auto first = appRouter().push("/info");
+        auto second = appRouter().push("/results");
+        appRouter().pushReplacement("/documents");
+        appRouter().pop();
+        auto third = appRouter().push("/notifications");
+        QTRY_VERIFY(settled());
+        QCOMPARE(stackView()->property("depth").toInt(), appRouter().depth());
+        QCOMPARE(appRouter().depth(), 3);
+        QVERIFY(showsTopEntry());
+        appRouter().go("/home");
+        QTRY_VERIFY(settled());
+        QCOMPARE(stackView()->property("depth").toInt(), 1);
     }
 
     void qmlCanWaitForAPushedScreen()
