@@ -1,5 +1,7 @@
 #include "core/shell/AppNotices.h"
 
+#include "core/QmlSingleton.h"
+
 namespace tuvek {
 
 AppNotices::AppNotices()
@@ -16,9 +18,7 @@ AppNotices &AppNotices::instance()
 
 AppNotices *AppNotices::create(QQmlEngine *, QJSEngine *)
 {
-    AppNotices *notices = &instance();
-    QJSEngine::setObjectOwnership(notices, QJSEngine::CppOwnership);
-    return notices;
+    return sharedWithQml(instance());
 }
 
 void AppNotices::show(const QString &text, int durationMs)

@@ -1,5 +1,7 @@
 #include "core/shell/AppRouter.h"
 
+#include "core/QmlSingleton.h"
+
 #include <QCoreApplication>
 #include <QCoro/QCoroQml>
 #include <QDirIterator>
@@ -58,9 +60,7 @@ AppRouter &AppRouter::instance()
 AppRouter *AppRouter::create(QQmlEngine *, QJSEngine *)
 {
     QCoro::Qml::registerTypes(); // lets QML wait on pushFromQml()
-    AppRouter *router = &instance();
-    QJSEngine::setObjectOwnership(router, QJSEngine::CppOwnership);
-    return router;
+    return sharedWithQml(instance());
 }
 
 const QList<AppRouter::Route> &AppRouter::routes()
