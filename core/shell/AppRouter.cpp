@@ -199,10 +199,11 @@ bool AppRouter::go(const QString &path, const QVariant &extra)
     Entry entry;
     if (!makeEntry(path, extra, entry))
         return false;
-    closeDialogs();
     const auto closings = std::exchange(m_closings, {nullptr});
     m_stack = {entry};
     emit stackChanged(Go);
+    // After the stack changed, so code woken by a closing dialog already sees the new location.
+    closeDialogs();
     for (const auto &c : closings)
         finish(c, {});
     return true;

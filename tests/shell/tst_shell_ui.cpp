@@ -246,7 +246,9 @@ private slots:
         QTRY_VERIFY(settled());
         QQmlComponent component(m_engine.get());
         component.setData("import QtQuick.Controls\nimport Tuvek\n"
-                          "AppDialog { title: \"Submit anyway?\"; closePolicy: Popup.NoAutoClose }",
+                          "AppDialog { title: \"Submit anyway?\"; closePolicy: Popup.NoAutoClose\n"
+                          "  property string seen\n"
+                          "  onAboutToHide: seen = AppRouter.location }",
                           QUrl("qrc:/Tuvek/test/Dialog.qml"));
         QPointer<QObject> dialog = component.createWithInitialProperties(
             {{"parent", QVariant::fromValue(currentPage())}});
@@ -255,6 +257,8 @@ private slots:
         QMetaObject::invokeMethod(dialog, "open");
         QTRY_VERIFY(dialog->property("opened").toBool());
         appRouter().go("/login");
+        // Code woken by the closing dialog already sees the new location.
+        QCOMPARE(dialog->property("seen").toString(), QString("/login"));
         QTRY_VERIFY(!dialog || !dialog->property("visible").toBool());
     }
 
