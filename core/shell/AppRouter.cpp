@@ -211,7 +211,8 @@ bool AppRouter::go(const QString &path, const QVariant &extra)
 
 QCoro::Task<QVariant> AppRouter::waitForClose(std::shared_ptr<Closing> closing)
 {
-    co_return co_await CloseAwaiter{std::move(closing)};
+    CloseAwaiter awaiter{std::move(closing)}; // named: a temporary awaiter may end before the resume
+    co_return co_await awaiter;
 }
 
 QCoro::Task<QVariant> AppRouter::push(const QString &path, const QVariant &extra)
