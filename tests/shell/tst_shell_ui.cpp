@@ -1,0 +1,356 @@
+#include "core/shell/AppNotices.h"
+#include "core/shell/AppRouter.h"
+#include "core/shell/AppStartup.h"
+#include "core/shell/QmlModule.h"
+#include "services/NotificationService.h"
+
+#include <QAnimationDriver>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTest>
+
+#include <memory>
+
+using tuvek::AppRouter;
+using tuvek::appRouter;
+
+// The app root in a window, with the process-wide router, as a person would get it.
+class TestShellUi : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+
+    QQuickItem *stackView() const { return m_window->property("stackView").value<QQuickItem *>(); }
+    QQuickItem *currentPage() const { return stackView()->property("currentItem").value<QQuickItem *>(); }
+    bool settled() const { return !stackView()->property("busy").toBool(); }
+
+    // What the router handed the current page: its own properties when the screen exists, else the
+    // arguments listed by the scaffolding page.
+    QVariant pageArgument(const char *name) const
+    {
+        QQuickItem *page = currentPage();
+        if (appRouter().topEntry().value("scaffold").toBool())
+            return page->property("routeArguments").toMap().value(QString::fromLatin1(name));
+        return page->property(name);
+    }
+
+    // Whether the StackView's current page is the router's top entry.
+    bool showsTopEntry() const
+    {
+        const QVariantMap top = appRouter().topEntry();
+        if (top.value("scaffold").toBool())
+            return currentPage()->property("routePath").toString() == top.value("path").toString();
+        return QString(currentPage()->metaObject()->className()).startsWith(top.value("screen").toString());
+    }
+
+    std::unique_ptr<QObject> create(const QByteArray &qml)
+    {
+        QQmlComponent component(m_engine.get());
+        component.setData("import QtQuick\nimport Tuvek\n" + qml, QUrl("qrc:/Tuvek/test/Inline.qml"));
+        std::unique_ptr<QObject> object(component.create());
+        if (!object)
+            qWarning() << component.errorString();
+        return object;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        tuvek::prepareApplication();
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_window = tuvek::loadRoot(*m_engine);
+        QVERIFY(m_window);
+        QVERIFY(!m_window->isVisible()); // shown only once its options are applied
+        tuvek::prepareWindow(m_window);
+    }
+
+    void windowIsPreparedAndCentred()
+    {
+        QCOMPARE(m_window->title(), QString("TUVEK JAMB AI"));
+        QCOMPARE(m_window->size(), QSize(480, 800));
+        QCOMPARE(m_window->minimumSize(), QSize(400, 600));
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(m_window->windowStates(), Qt::WindowNoState);
+        const QRect area = m_window->screen()->availableGeometry();
+        const QPoint expected(area.x() + qMax(0, (area.width() - 480) / 2),
+                              area.y() + qMax(0, (area.height() - 800) / 2));
+        // The platform may add its frame margins.
+        QVERIFY2((m_window->position() - expected).manhattanLength() <= 4,
+                 qPrintable(QString("at %1,%2").arg(m_window->x()).arg(m_window->y())));
+        QCOMPARE(QLocale().name(), QString("en_US"));
+        QCOMPARE(QGuiApplication::font().family(), QString("Poppins"));
+    }
+
+    void startsOnTheSplashScreen()
+    {
+        QCOMPARE(appRouter().location(), QString("/splash"));
+        QCOMPARE(stackView()->property("depth").toInt(), 1);
+        QVERIFY(QString(currentPage()->metaObject()->className()).startsWith("SplashScreen"));
+    }
+
+    void splashEntranceRunsOnce()
+    {
+        QQuickItem *splash = currentPage();
+        QCOMPARE(splash->property("entranceDuration").toInt(), 1100);
+        QTRY_VERIFY_WITH_TIMEOUT(!splash->property("entranceRunning").toBool(), 3000);
+        QCOMPARE(splash->property("cardScale").toReal(), 1.0);
+        QCOMPARE(splash->property("fade").toReal(), 1.0);
+        QCOMPARE(splash->property("slide").toReal(), 0.0);
+        QCOMPARE(splash->findChild<QQuickItem *>("logoCard")->scale(), 1.0);
+    }
+
+    void splashEntranceFollowsItsTimeline_data()
+    {
+        QTest::addColumn<int>("ms");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("fade");
+        QTest::addColumn<double>("slide");
+        // Card: 0.75 -> 1 over 1100 ms, cubic ease-out. Fade: 0 -> 1 over the first 660 ms, ease-out.
+        // Words: 30 % of their height below their place until 385 ms, then up by 1100 ms, cubic ease-out.
+        QTest::newRow("start") << 0 << 0.75 << 0.0 << 0.3;
+        QTest::newRow("half of the fade") << 330 << 0.9143 << 0.802 << 0.3;
+        QTest::newRow("slide begins") << 385 << 0.9313 << 0.88 << 0.3;
+        QTest::newRow("fade ends") << 660 << 0.984 << 1.0 << 0.0699;
+        QTest::newRow("end") << 1100 << 1.0 << 1.0 << 0.0;
+    }
+    void splashEntranceFollowsItsTimeline()
+    {
+        QFETCH(int, ms);
+        QFETCH(double, scale);
+        QFETCH(double, fade);
+        QFETCH(double, slide);
+        // Animation time advanced by hand, 5 ms at a time.
+        struct Clock : QAnimationDriver {
+            qint64 now = 0;
+            qint64 elapsed() const override { return now; }
+        } clock;
+        clock.install();
+        appRouter().go("/splash");
+        QQuickItem *splash = currentPage();
+        QVERIFY(QString(splash->metaObject()->className()).startsWith("SplashScreen"));
+        QCoreApplication::processEvents(); // animations start from the event loop
+        while (clock.now < ms) {
+            clock.now += 5;
+            clock.advance();
+            QCoreApplication::processEvents();
+        }
+        const double tolerance = 0.02;
+        QVERIFY2(qAbs(splash->property("cardScale").toDouble() - scale) < tolerance,
+                 qPrintable(QString::number(splash->property("cardScale").toDouble())));
+        QVERIFY2(qAbs(splash->property("fade").toDouble() - fade) < tolerance,
+                 qPrintable(QString::number(splash->property("fade").toDouble())));
+        QVERIFY2(qAbs(splash->property("slide").toDouble() - slide) < tolerance,
+                 qPrintable(QString::number(splash->property("slide").toDouble())));
+        clock.uninstall();
+    }
+
+    void stackViewMirrorsTheRouter()
+    {
+        appRouter().go("/home");
+        QTRY_VERIFY(settled());
+        auto task = appRouter().push("/results/abc");
+        QTRY_VERIFY(settled());
+        QCOMPARE(stackView()->property("depth").toInt(), 2);
+        QVERIFY(showsTopEntry());
+        QCOMPARE(pageArgument("sessionId").toString(), QString("abc"));
+        appRouter().pushReplacement("/info");
+        QTRY_VERIFY(settled());
+        QCOMPARE(stackView()->property("depth").toInt(), 2);
+        appRouter().pop(QString("closed"));
+        QTRY_VERIFY(settled());
+        QCOMPARE(stackView()->property("depth").toInt(), 1);
+        QCOMPARE(QCoro::waitFor(task), QVariant(QString("closed")));
+    }
+
+    void rapidNavigationKeepsTheMirrorInStep()
+    {
+        appRouter().go("/home");
+        auto first = appRouter().push("/info");
+        auto second = appRouter().push("/results");
+        appRouter().pushReplacement("/documents");
+        appRouter().pop();
+        auto third = appRouter().push("/notifications");
+        QTRY_VERIFY(settled());
+        QCOMPARE(stackView()->property("depth").toInt(), appRouter().depth());
+        QCOMPARE(appRouter().depth(), 3);
+        QVERIFY(showsTopEntry());
+        appRouter().go("/home");
+        QTRY_VERIFY(settled());
+        QCOMPARE(stackView()->property("depth").toInt(), 1);
+    }
+
+    void qmlCanWaitForAPushedScreen()
+    {
+        appRouter().go("/home");
+        auto waiter = create("Item { property var result: \"pending\"\n"
+                             "Component.onCompleted: AppRouter.pushFromQml(\"/info\").then(function (r) { result = r }) }");
+        QVERIFY(waiter);
+        QCOMPARE(appRouter().location(), QString("/info"));
+        QCOMPARE(waiter->property("result").toString(), QString("pending"));
+        appRouter().pop(QString("answer"));
+        QTRY_COMPARE(waiter->property("result").toString(), QString("answer"));
+    }
+
+    void loginShowsTheMessageOnlyWhenGiven()
+    {
+        appRouter().go("/login", QString("Your session has ended. Please log in again."));
+        QTRY_VERIFY(settled());
+        QCOMPARE(pageArgument("message").toString(), QString("Your session has ended. Please log in again."));
+        appRouter().go("/login");
+        QTRY_VERIFY(settled());
+        QVERIFY(pageArgument("message").toString().isEmpty());
+    }
+
+    void goClosesOpenDialogs()
+    {
+        appRouter().go("/home");
+        QTRY_VERIFY(settled());
+        QQmlComponent component(m_engine.get());
+        component.setData("import QtQuick.Controls\nDialog { title: \"Open\"; modal: true }", QUrl());
+        QObject *dialog = component.createWithInitialProperties({{"parent", QVariant::fromValue(currentPage())}});
+        QVERIFY(dialog);
+        dialog->setParent(currentPage());
+        QMetaObject::invokeMethod(dialog, "open");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QPointer<QObject> guard(dialog);
+        appRouter().go("/login", QString("Signed out"));
+        QVERIFY(!guard || !guard->property("visible").toBool() || !guard->property("opened").toBool());
+        QTRY_VERIFY(!guard || !guard->property("visible").toBool());
+    }
+
+    void noticesShowForTheirTimeAndReplaceEachOther()
+    {
+        auto *bar = m_window->findChild<QQuickItem *>("notice");
+        QVERIFY(bar);
+        tuvek::AppNotices::instance().show("Welcome back", 60000);
+        QVERIFY(bar->property("showing").toBool());
+        QCOMPARE(bar->property("text").toString(), QString("Welcome back"));
+        tuvek::AppNotices::instance().show("Could not load messages.", 50);
+        QCOMPARE(bar->property("text").toString(), QString("Could not load messages."));
+        appRouter().go("/home"); // notices outlive navigation
+        QVERIFY(bar->property("showing").toBool());
+        QTRY_VERIFY(!bar->property("showing").toBool());
+        tuvek::AppNotices::instance().show("   ");
+        QVERIFY(!bar->property("showing").toBool());
+    }
+
+    void appDialogClosesOnGo()
+    {
+        appRouter().go("/home");
+        QTRY_VERIFY(settled());
+        QQmlComponent component(m_engine.get());
+        component.setData("import QtQuick.Controls\nimport Tuvek\n"
+                          "AppDialog { title: \"Submit anyway?\"; closePolicy: Popup.NoAutoClose\n"
+                          "  property string seen\n"
+                          "  onAboutToHide: seen = AppRouter.location }",
+                          QUrl("qrc:/Tuvek/test/Dialog.qml"));
+        QPointer<QObject> dialog = component.createWithInitialProperties(
+            {{"parent", QVariant::fromValue(currentPage())}});
+        QVERIFY2(dialog, qPrintable(component.errorString()));
+        dialog->setParent(currentPage());
+        QMetaObject::invokeMethod(dialog, "open");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        appRouter().go("/login");
+        // Code woken by the closing dialog already sees the new location.
+        QCOMPARE(dialog->property("seen").toString(), QString("/login"));
+        QTRY_VERIFY(!dialog || !dialog->property("visible").toBool());
+    }
+
+    void backButtonRule_data()
+    {
+        QTest::addColumn<bool>("showBack");
+        QTest::addColumn<bool>("withLeading");
+        QTest::addColumn<bool>("stacked"); // a screen below to go back to
+        QTest::addColumn<bool>("backShown");
+        QTest::newRow("first route") << true << false << false << false;
+        QTest::newRow("stacked route") << true << false << true << true;
+        QTest::newRow("showBack off") << false << false << true << false;
+        QTest::newRow("leading replaces back") << true << true << true << false;
+        QTest::newRow("leading without showBack") << false << true << false << false;
+    }
+    void backButtonRule()
+    {
+        QFETCH(bool, showBack);
+        QFETCH(bool, withLeading);
+        QFETCH(bool, stacked);
+        QFETCH(bool, backShown);
+        appRouter().go("/home");
+        auto task = stacked ? std::optional(appRouter().push("/info")) : std::nullopt;
+        const QByteArray leading = withLeading ? "leading: Item { objectName: \"custom\"; implicitWidth: 30 }" : "";
+        auto header = create("BrandHeader { title: \"Messages\"; showBack: " + QByteArray(showBack ? "true" : "false")
+                             + "; " + leading + " }");
+        QVERIFY(header);
+        QCOMPARE(header->property("backButtonShown").toBool(), backShown);
+        QCOMPARE(header->findChild<QQuickItem *>("backButton")->isVisible(), backShown);
+        if (withLeading) {
+            auto *custom = header->findChild<QQuickItem *>("custom");
+            QVERIFY(custom);
+            QVERIFY(custom->isVisible());
+        }
+        if (backShown) {
+            // The back button closes the current screen.
+            QMetaObject::invokeMethod(header->findChild<QQuickItem *>("backButton"), "clicked");
+            QCOMPARE(appRouter().location(), QString("/home"));
+        }
+        appRouter().go("/home");
+    }
+
+    void logoFallsBackToTheInitialTile_data()
+    {
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<bool>("fallback");
+        QTest::newRow("asset") << QByteArray() << false;
+        QTest::newRow("missing asset") << QByteArray("source: \"qrc:/Tuvek/assets/missing.png\"") << true;
+        QTest::newRow("unreadable file") << QByteArray("source: \"qrc:/Tuvek/core/shell/Main.qml\"") << true;
+    }
+    void logoFallsBackToTheInitialTile()
+    {
+        QFETCH(QByteArray, source);
+        QFETCH(bool, fallback);
+        if (fallback)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(".*"));
+        auto logo = create("BrandLogo { size: LogoSize.Lg; " + source + " }");
+        QVERIFY(logo);
+        QTRY_VERIFY(logo->property("status").toInt() != 2); // the image loads off the UI thread
+        QCOMPARE(logo->property("showsFallback").toBool(), fallback);
+        auto *tile = logo->findChild<QQuickItem *>("logoFallback");
+        QCOMPARE(tile->isVisible(), fallback);
+        QCOMPARE(tile->width(), 88.0);
+        QCOMPARE(tile->height(), 88.0);
+        QCOMPARE(tile->property("radius").toReal(), 88 * 0.22);
+    }
+
+    void emptyStateButtonNeedsLabelAndAction_data()
+    {
+        QTest::addColumn<QByteArray>("args");
+        QTest::addColumn<bool>("button");
+        QTest::newRow("label and action") << QByteArray("actionLabel: \"Retry\"; action: function() {}") << true;
+        QTest::newRow("label only") << QByteArray("actionLabel: \"Retry\"") << false;
+        QTest::newRow("action only") << QByteArray("action: function() {}") << false;
+    }
+    void emptyStateButtonNeedsLabelAndAction()
+    {
+        QFETCH(QByteArray, args);
+        QFETCH(bool, button);
+        auto state = create("EmptyState { title: \"No messages\"; message: \"Nothing yet.\"; " + args + " }");
+        QVERIFY(state);
+        QCOMPARE(state->findChild<QQuickItem *>("emptyStateAction")->isVisible(), button);
+    }
+
+    void notificationsAreInactive()
+    {
+        QTest::ignoreMessage(QtInfoMsg, "[Notifications] Push disabled on this platform.");
+        tuvek::NotificationService::instance().init();
+        auto registration = tuvek::NotificationService::instance().registerToken();
+        QVERIFY(registration.isReady());
+    }
+};
+
+QTEST_MAIN(TestShellUi)
+#include "tst_shell_ui.moc"

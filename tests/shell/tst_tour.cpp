@@ -1,0 +1,251 @@
+// The screenshot tour: opens every route in the app's window, offscreen, and saves one PNG per route
+// into build/tour/ (or $TUVEK_TOUR_DIR). The API base points at a loopback server with no routes
+// besides those the fixtures add, so nothing leaves the machine.
+#include "TourFixtures.h"
+
+#include "core/AppSettings.h"
+#include "core/shell/AppNotices.h"
+#include "core/shell/AppRouter.h"
+#include "core/shell/AppStartup.h"
+#include "services/NotificationService.h"
+
+#include <QAnimationDriver>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+using namespace tuvek;
+
+namespace {
+// Animation time that runs only when the tour steps it, so every picture shows finished animations
+// no matter how slow the machine is, and real-time timers of the screens keep their own pace.
+class SteppedAnimationDriver : public QAnimationDriver
+{
+public:
+    qint64 elapsed() const override { return m_now; }
+    void step(int ms)
+    {
+        m_now += ms;
+        advance();
+    }
+
+private:
+    qint64 m_now = 0;
+};
+
+bool hasMoreThanOneColour(const QImage &image)
+{
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != first)
+                return true;
+    return false;
+}
+} // namespace
+
+class TestTour : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<test::TestServer> m_server;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+    SteppedAnimationDriver m_animations;
+    QDir m_out;
+
+    // Lets animations run to their end (1.5 s of animation time) while events are handled.
+    void settle(int realMs)
+    {
+        for (int i = 0; i < 90; ++i) {
+            m_animations.step(16);
+            QCoreApplication::processEvents();
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < realMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            m_animations.step(16);
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_server = std::make_unique<test::TestServer>();
+        AppSettings settings = AppSettings::instance();
+        settings.apiBase = m_server->baseUrl();
+        AppSettings::setInstance(settings);
+
+        const QByteArray dir = qgetenv("TUVEK_TOUR_DIR");
+        m_out = QDir(dir.isEmpty() ? qEnvironmentVariable("TUVEK_BINARY_DIR", "build") + "/tour"
+                                   : QString::fromLocal8Bit(dir));
+        QVERIFY(m_out.mkpath("."));
+
+        m_animations.install();
+        prepareApplication();
+        NotificationService::instance().init();
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_window = loadRoot(*m_engine);
+        QVERIFY(m_window);
+        prepareWindow(m_window);
+    }
+
+    void route_data()
+    {
+        QTest::addColumn<int>("index");
+        const auto stops = tour::tourStops();
+        for (int i = 0; i < stops.size(); ++i)
+            QTest::newRow(qPrintable(stops.at(i).path)) << i;
+    }
+    void route()
+    {
+        QFETCH(int, index);
+        const tour::TourStop stop = tour::tourStops().at(index);
+        tour::TourContext context{*m_server, *m_engine, m_window};
+        if (stop.setup)
+            stop.setup(context);
+        QVERIFY(appRouter().go(stop.path, stop.extra));
+        settle(stop.settleMs);
+        QCOMPARE(appRouter().location(), stop.path);
+
+        const QImage image = m_window->grabWindow();
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.size(), QSize(480, 800) * m_window->devicePixelRatio());
+        const QString file = m_out.filePath((stop.file.isEmpty() ? tour::fileNameFor(stop.path) : stop.file)
+                                            + QStringLiteral(".png"));
+        QVERIFY(image.save(file));
+        qInfo().noquote() << "[Tour]" << stop.path << "->" << file;
+
+        const QImage saved(file);
+        QVERIFY(!saved.isNull());
+        QVERIFY2(hasMoreThanOneColour(saved), qPrintable(file + " is blank"));
+    }
+
+    // The shared widgets in one picture (widgets.png), with a screen below so the back button shows.
+    void widgetGallery()
+    {
+        appRouter().go("/home");
+        auto pushed = appRouter().push("/info");
+        QQmlComponent component(m_engine.get());
+        component.setData(R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tuvek
+Window {
+    width: 480; height: 800; visible: true
+    color: AppTheme.light.pageBackground
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 12
+        BrandHeader {
+            Layout.fillWidth: true
+            title: "Messages from the service with a long title"
+            showBack: true
+            actions: [ MaterialIcon { name: "notifications"; size: 24 } ]
+        }
+        ColumnLayout {
+            Layout.margins: 16
+            spacing: 12
+            AppTextField { Layout.fillWidth: true; placeholderText: "Phone number" }
+            AppTextField { Layout.fillWidth: true; text: "Focused"; focus: true }
+            AppFilledButton { text: "Log in" }
+            AppFilledButton { text: "Busy"; busy: true }
+            AppOutlinedButton { text: "Create account" }
+            AppTextButton { text: "Forgot password?" }
+            AppCard {
+                Layout.fillWidth: true
+                RowLayout {
+                    anchors.fill: parent
+                    BrandLogo { size: LogoSize.Md }
+                    BrandLogo { size: LogoSize.Md; source: "qrc:/missing.png" }
+                    Label { text: "A card"; Layout.fillWidth: true }
+                }
+            }
+        }
+        EmptyState {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            icon: "inbox"
+            title: "No messages yet"
+            message: "Messages from TUVEK JAMB AI will appear here."
+            actionLabel: "Refresh"
+            action: function() {}
+        }
+    }
+}
+)", QUrl("qrc:/Tuvek/tour/Gallery.qml"));
+        std::unique_ptr<QObject> gallery(component.create());
+        QVERIFY2(gallery, qPrintable(component.errorString()));
+        auto *window = qobject_cast<QQuickWindow *>(gallery.get());
+        settle(300);
+        const QString file = m_out.filePath(QStringLiteral("widgets.png"));
+        QVERIFY(window->grabWindow().save(file));
+        QVERIFY(hasMoreThanOneColour(QImage(file)));
+        appRouter().go("/home");
+    }
+
+    // A dialog over a screen, with a notice at the bottom (dialog.png).
+    void dialogAndNotice()
+    {
+        appRouter().go("/home");
+        settle(0);
+        auto *page = m_window->property("stackView").value<QQuickItem *>()->property("currentItem").value<QQuickItem *>();
+        QQmlComponent component(m_engine.get());
+        component.setData(R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tuvek
+AppDialog {
+    title: "Resume your session?"
+    Label {
+        width: parent.width
+        text: "You have an unfinished practice session. Resume it where you left off?"
+        wrapMode: Text.Wrap
+        color: AppTheme.light.textSecondary
+    }
+    buttons: [
+        AppTextButton { text: "Cancel" },
+        AppFilledButton { text: "Resume"; compact: true }
+    ]
+}
+)", QUrl("qrc:/Tuvek/tour/Dialog.qml"));
+        QPointer<QObject> dialog = component.createWithInitialProperties({{"parent", QVariant::fromValue(page)}});
+        QVERIFY2(dialog, qPrintable(component.errorString()));
+        dialog->setParent(page);
+        QMetaObject::invokeMethod(dialog, "open");
+        AppNotices::instance().show(QStringLiteral("Welcome back"));
+        settle(0);
+        auto *bar = m_window->findChild<QQuickItem *>("notice");
+        QVERIFY(bar->isVisible());
+        const QString file = m_out.filePath(QStringLiteral("dialog.png"));
+        QVERIFY(m_window->grabWindow().save(file));
+        appRouter().go("/home");
+        AppNotices::instance().hide();
+        settle(0);
+        QVERIFY(!dialog || !dialog->property("visible").toBool());
+    }
+
+    void everyRouteHasItsPicture()
+    {
+        QCOMPARE(tour::tourStops().size(), AppRouter::routes().size());
+        for (const auto &stop : tour::tourStops()) {
+            const QString file = m_out.filePath((stop.file.isEmpty() ? tour::fileNameFor(stop.path) : stop.file)
+                                                + QStringLiteral(".png"));
+            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+        }
+    }
+};
+
+QTEST_MAIN(TestTour)
+#include "tst_tour.moc"

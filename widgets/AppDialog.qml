@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Controls
+import Tuvek
+
+// A modal dialog in the app's look: white, corners rounded by 16, centred over the dimmed window, bold
+// title, and `buttons` in a row at the bottom right (their handlers call close(), accept() or reject()).
+// Clicking outside or pressing Escape closes it unless `closePolicy` says otherwise.
+Dialog {
+    id: dialog
+
+    property alias buttons: buttonRow.data
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(parent ? parent.width - 48 : 360, 420)
+    modal: true
+    padding: 24
+    topPadding: title ? 8 : 24
+    font.family: AppTheme.light.fontFamily
+
+    background: Rectangle {
+        radius: AppTheme.light.cardRadius
+        color: AppTheme.light.surface
+    }
+
+    header: Label {
+        visible: dialog.title !== ""
+        text: dialog.title
+        padding: 24
+        bottomPadding: 0
+        color: AppTheme.light.text
+        font.pixelSize: AppTheme.light.titleSize
+        font.bold: true
+        wrapMode: Text.Wrap
+    }
+
+    footer: Item {
+        visible: buttonRow.children.length > 0
+        implicitHeight: buttonRow.implicitHeight + 20
+        Row {
+            id: buttonRow
+            anchors.right: parent.right
+            anchors.rightMargin: 20
+            anchors.top: parent.top
+            spacing: 8
+        }
+    }
+
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.45)
+    }
+}
