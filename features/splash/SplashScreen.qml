@@ -9,11 +9,16 @@ import Tuvek
 Page {
     id: splash
 
-    readonly property int entranceDuration: 1100
-    property real cardScale: 0.75
-    property real fade: 0
-    property real slide: 0.3
+    readonly property int entranceDuration: timeline.duration
+    readonly property real cardScale: timeline.cardScale
+    readonly property real fade: timeline.fade
+    readonly property real slide: timeline.slide
     readonly property alias entranceRunning: entrance.running
+
+    SplashEntrance {
+        id: timeline
+        objectName: "entranceTimeline"
+    }
 
     // The brand gradient from the top-left to the bottom-right corner: a vertical gradient turned onto
     // that diagonal, just wide enough to cover the page.
@@ -91,32 +96,15 @@ Page {
         }
     }
 
-    ParallelAnimation {
+    NumberAnimation {
         id: entrance
+        objectName: "entrance"
+        target: timeline
+        property: "progress"
+        from: 0
+        to: 1
+        duration: timeline.duration
         running: true
-
-        NumberAnimation {
-            target: splash; property: "cardScale"
-            from: 0.75; to: 1
-            duration: splash.entranceDuration
-            easing.type: Easing.OutCubic
-        }
-        NumberAnimation {
-            target: splash; property: "fade"
-            from: 0; to: 1
-            duration: splash.entranceDuration * 0.6
-            easing.type: Easing.BezierSpline
-            easing.bezierCurve: [0.25, 0.1, 0.25, 1, 1, 1]
-        }
-        SequentialAnimation {
-            PauseAnimation { duration: splash.entranceDuration * 0.35 }
-            NumberAnimation {
-                target: splash; property: "slide"
-                from: 0.3; to: 0
-                duration: splash.entranceDuration * 0.65
-                easing.type: Easing.OutCubic
-            }
-        }
     }
 
     Component.onCompleted: {

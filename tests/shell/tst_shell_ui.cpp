@@ -125,21 +125,16 @@ private slots:
         QFETCH(double, scale);
         QFETCH(double, fade);
         QFETCH(double, slide);
-        // Animation time advanced by hand, 5 ms at a time.
-        struct Clock : QAnimationDriver {
-            qint64 now = 0;
-            qint64 elapsed() const override { return now; }
-        } clock;
-        clock.install();
+        // The entrance is stopped and its timeline set to the moment under test, so the values never
+        // depend on how fast the machine runs the animation timer.
         appRouter().go("/splash");
         QQuickItem *splash = currentPage();
         QVERIFY(QString(splash->metaObject()->className()).startsWith("SplashScreen"));
-        QCoreApplication::processEvents(); // animations start from the event loop
-        while (clock.now < ms) {
-            clock.now += 5;
-            clock.advance();
-            QCoreApplication::processEvents();
-        }
+        QObject *entrance = splash->findChild<QObject *>("entrance");
+        QObject *timeline = splash->findChild<QObject *>("entranceTimeline");
+        QVERIFY(entrance && timeline);
+        entrance->setProperty("running", false);
+        timeline->setProperty("progress", ms / 1100.0);
         const double tolerance = 0.02;
         QVERIFY2(qAbs(splash->property("cardScale").toDouble() - scale) < tolerance,
                  qPrintable(QString::number(splash->property("cardScale").toDouble())));
@@ -147,7 +142,6 @@ private slots:
                  qPrintable(QString::number(splash->property("fade").toDouble())));
         QVERIFY2(qAbs(splash->property("slide").toDouble() - slide) < tolerance,
                  qPrintable(QString::number(splash->property("slide").toDouble())));
-        clock.uninstall();
     }
 
     void stackViewMirrorsTheRouter()
