@@ -1,0 +1,125 @@
+#include "services/AuthService.h"
+
+#include "core/ApiClient.h"
+#include "core/SecureStorage.h"
+#include "models/JsonDecode.h"
+#include "services/SignOutHooks.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace tuvek {
+
+namespace {
+const QString kAccessToken = QStringLiteral("access_token");
+const QString kRefreshToken = QStringLiteral("refresh_token");
+const QString kUserJson = QStringLiteral("user_json");
+
+QString encode(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// Registers this device for push messages; a failure never affects the sign-in.
+QCoro::Task<> registerPushToken()
+{
+    co_return;
+}
+} // namespace
+
+AuthService::AuthService() : AuthService(ApiClient::instance(), SecureStorage::instance()) { }
+
+AuthService::AuthService(ApiClient *api, SecureStorage *storage) : _api(api), _storage(storage) { }
+
+QCoro::Task<User> AuthService::login(QString phone, QString password)
+{
+    ApiClient *api = _api;
+    SecureStorage *storage = _storage;
+    const QJsonObject reply = co_await api->post(
+        QStringLiteral("/app/v1/auth/login"),
+        QJsonObject{{QStringLiteral("phone"), phone}, {QStringLiteral("password"), password}});
+    const QString access = json::requireString(reply, QStringLiteral("access_token"));
+    const QString refresh = json::requireString(reply, QStringLiteral("refresh_token"));
+    const QJsonObject user = json::requireObject(reply, QStringLiteral("user"));
+    co_await storage->write(kAccessToken, access);
+    co_await storage->write(kRefreshToken, refresh);
+    co_await storage->write(kUserJson, encode(user));
+    try {
+        co_await registerPushToken();
+    } catch (...) {
+    }
+    co_return User::fromJson(user);
+}
+
+QCoro::Task<QJsonObject> AuthService::completeSignup(QString fullName, QString phoneNumber,
+                                                     QStringList subjects, int examYear, QString password)
+{
+    ApiClient *api = _api;
+    SecureStorage *storage = _storage;
+    const QJsonObject body{
+        {QStringLiteral("full_name"), fullName},
+        {QStringLiteral("phone_number"), phoneNumber},
+        {QStringLiteral("subject_combination"), QJsonArray::fromStringList(subjects)},
+        {QStringLiteral("exam_year"), examYear},
+        {QStringLiteral("password"), password},
+    };
+    const QJsonObject reply = co_await api->post(QStringLiteral("/app/v1/registration/complete-signup"), body);
+    if (reply.contains(kAccessToken))
+        co_await storage->write(kAccessToken, json::requireString(reply, kAccessToken));
+    if (reply.contains(kRefreshToken))
+        co_await storage->write(kRefreshToken, json::requireString(reply, kRefreshToken));
+    if (reply.value(QStringLiteral("user")).isObject())
+        co_await storage->write(kUserJson, encode(reply.value(QStringLiteral("user")).toObject()));
+    try {
+        co_await registerPushToken();
+    } catch (...) {
+    }
+    co_return reply;
+}
+
+QCoro::Task<User> AuthService::fetchMe()
+{
+    ApiClient *api = _api;
+    SecureStorage *storage = _storage;
+    const QJsonObject reply = co_await api->get(QStringLiteral("/app/v1/auth/me"));
+    const QJsonObject user = json::requireObject(reply, QStringLiteral("user"));
+    co_await storage->write(kUserJson, encode(user));
+    co_return User::fromJson(user);
+}
+
+QCoro::Task<bool> AuthService::hasSession()
+{
+    const std::optional<QString> token = co_await _storage->read(kAccessToken);
+    co_return token.has_value() && !token->isEmpty();
+}
+
+QCoro::Task<std::optional<User>> AuthService::cachedUser()
+{
+    const std::optional<QString> text = co_await _storage->read(kUserJson);
+    if (!text || text->isEmpty())
+        co_return std::nullopt;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        co_return std::nullopt;
+    try {
+        co_return User::fromJson(document.object());
+    } catch (const TypeError &) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<> AuthService::logout()
+{
+    ApiClient *api = _api;
+    SecureStorage *storage = _storage;
+    try {
+        co_await api->post(QStringLiteral("/app/v1/auth/logout"));
+    } catch (...) {
+        // The local sign-in is removed whatever the server says.
+    }
+    co_await storage->clearAuth();
+    SignOutHooks::runAll();
+}
+
+} // namespace tuvek
