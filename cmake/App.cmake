@@ -15,6 +15,14 @@ list(SORT _app_qml)
 
 add_library(app STATIC)
 target_include_directories(app PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+# The generated QML type registrations include each registered header by its file name alone.
+set(_app_header_dirs)
+foreach(s IN LISTS _app_sources)
+  get_filename_component(_d ${CMAKE_SOURCE_DIR}/${s} DIRECTORY)
+  list(APPEND _app_header_dirs ${_d})
+endforeach()
+list(REMOVE_DUPLICATES _app_header_dirs)
+target_include_directories(app PRIVATE ${_app_header_dirs})
 target_link_libraries(app PUBLIC
   Qt6::Core Qt6::Gui Qt6::Network Qt6::Qml Qt6::Quick Qt6::QuickControls2
   QCoro6::Core QCoro6::Network QCoro6::Qml Qt6Keychain::Qt6Keychain)

@@ -20,6 +20,25 @@ QString encode(const QJsonObject &object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
+// Request bodies are built outside the coroutines: g++ 12 cannot compile QStringLiteral keys in a braced
+// initializer inside a coroutine.
+QJsonObject loginBody(const QString &phone, const QString &password)
+{
+    return QJsonObject{{QStringLiteral("phone"), phone}, {QStringLiteral("password"), password}};
+}
+
+QJsonObject signupBody(const QString &fullName, const QString &phoneNumber, const QStringList &subjects,
+                       int examYear, const QString &password)
+{
+    return QJsonObject{
+        {QStringLiteral("full_name"), fullName},
+        {QStringLiteral("phone_number"), phoneNumber},
+        {QStringLiteral("subject_combination"), QJsonArray::fromStringList(subjects)},
+        {QStringLiteral("exam_year"), examYear},
+        {QStringLiteral("password"), password},
+    };
+}
+
 // Registers this device for push messages; a failure never affects the sign-in.
 QCoro::Task<> registerPushToken()
 {
@@ -35,9 +54,7 @@ QCoro::Task<User> AuthService::login(QString phone, QString password)
 {
     ApiClient *api = _api;
     SecureStorage *storage = _storage;
-    const QJsonObject reply = co_await api->post(
-        QStringLiteral("/app/v1/auth/login"),
-        QJsonObject{{QStringLiteral("phone"), phone}, {QStringLiteral("password"), password}});
+    const QJsonObject reply = co_await api->post(QStringLiteral("/app/v1/auth/login"), loginBody(phone, password));
     const QString access = json::requireString(reply, QStringLiteral("access_token"));
     const QString refresh = json::requireString(reply, QStringLiteral("refresh_token"));
     const QJsonObject user = json::requireObject(reply, QStringLiteral("user"));
@@ -56,13 +73,7 @@ QCoro::Task<QJsonObject> AuthService::completeSignup(QString fullName, QString p
 {
     ApiClient *api = _api;
     SecureStorage *storage = _storage;
-    const QJsonObject body{
-        {QStringLiteral("full_name"), fullName},
-        {QStringLiteral("phone_number"), phoneNumber},
-        {QStringLiteral("subject_combination"), QJsonArray::fromStringList(subjects)},
-        {QStringLiteral("exam_year"), examYear},
-        {QStringLiteral("password"), password},
-    };
+    const QJsonObject body = signupBody(fullName, phoneNumber, subjects, examYear, password);
     const QJsonObject reply = co_await api->post(QStringLiteral("/app/v1/registration/complete-signup"), body);
     if (reply.contains(kAccessToken))
         co_await storage->write(kAccessToken, json::requireString(reply, kAccessToken));
