@@ -26,6 +26,9 @@ public:
     // For a reply whose body is not a JSON object.
     static ApiException unknown();
     static QString defaultMessage(int status);
+    // The text form of a JSON value as the server sent it: a text as is, an integral number without a
+    // fraction, other values in JSON notation; empty for null or absent.
+    static QString jsonText(const QJsonValue &value);
 
 private:
     QString m_code;

@@ -4,8 +4,10 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QPair>
+#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 #include <QUrlQuery>
@@ -19,12 +21,22 @@ class QNetworkAccessManager;
 
 namespace tuvek {
 
+// HTTP diagnostics: method, path, status and duration only. Never headers, bodies or query values.
+Q_DECLARE_LOGGING_CATEGORY(lcHttp)
+
 struct HttpRequest {
     QByteArray method = "GET";
-    QString path;                     // appended to the base address, e.g. "/app/v1/auth/me"
+    QString path;                     // appended to the base address, e.g. "/app/v1/auth/me" (decoded text)
     QUrlQuery query;
     std::optional<QJsonObject> body;  // sent as JSON when present
     QList<QPair<QByteArray, QByteArray>> headers;
+
+    // Set by the API client's request interceptor: "Authorization" holds the candidate's stored access
+    // token (not a token the caller brought along). Only such requests are refreshed, retried or end the
+    // sign-in on 401.
+    bool usesStoredToken = false;
+    // Set by the API client on the one retry after a token refresh; a retry is never refreshed again.
+    bool isRetry = false;
 
     QByteArray header(const QByteArray &name) const;   // case-insensitive; empty when absent
     bool hasHeader(const QByteArray &name) const;
@@ -37,10 +49,28 @@ struct HttpReply {
     QJsonValue json;                  // decoded body when it was JSON, otherwise Undefined
     QList<QPair<QByteArray, QByteArray>> headers;
     HttpRequest request;              // the request this reply answers (after interception)
+
+    QByteArray header(const QByteArray &name) const;   // case-insensitive; empty when absent
+};
+
+// Hooks of one HttpClient: every request passes interceptRequest before it is sent, every reply passes
+// interceptReply before the caller sees it (transport failures do not reach interceptReply). Either may
+// throw; the exception reaches the caller of HttpClient::send.
+class HttpInterceptor
+{
+public:
+    virtual ~HttpInterceptor() = default;
+    virtual QCoro::Task<HttpRequest> interceptRequest(HttpRequest request) = 0;
+    virtual QCoro::Task<HttpReply> interceptReply(HttpReply reply) = 0;
 };
 
 // An HTTP client bound to one base address. Every status is delivered as a reply; only transport
 // failures throw (ApiException::fromTransport). Interceptors, when set, run on every request and reply.
+//
+// Time-outs: the connect time-out bounds everything up to the request being on the wire (name lookup,
+// TCP, TLS handshake, sending); the receive time-out bounds every wait for the next bytes of the reply.
+// Transport failures are described so that connection and socket failures contain "Connection" and
+// time-outs contain "timeout".
 class HttpClient : public QObject
 {
     Q_OBJECT
@@ -49,10 +79,33 @@ public:
     ~HttpClient() override;
 
     QUrl baseUrl() const;
+    void setBaseUrl(const QUrl &baseUrl);
     void setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds receive);
+    std::chrono::milliseconds connectTimeout() const;
+    std::chrono::milliseconds receiveTimeout() const;
     void setDefaultHeader(const QByteArray &name, const QByteArray &value);
+    // Not owned; must outlive the client or be cleared with nullptr.
+    void setInterceptor(HttpInterceptor *interceptor);
+
+    // Test hook: certificates trusted by this client in addition to the system trust store (a test server's
+    // self-signed certificate). Production code never calls this.
+    void addTrustedCertificatesForTesting(const QList<QSslCertificate> &certificates);
 
     QCoro::Task<HttpReply> send(HttpRequest request);
+
+    // The address a request goes to: base address + path (+ query, every value fully percent-encoded).
+    QUrl urlFor(const HttpRequest &request) const;
+
+private:
+    QCoro::Task<HttpReply> _transfer(HttpRequest request);
+
+    QNetworkAccessManager *m_nam = nullptr;
+    QUrl m_baseUrl;
+    std::chrono::milliseconds m_connectTimeout{15000};
+    std::chrono::milliseconds m_receiveTimeout{30000};
+    QList<QPair<QByteArray, QByteArray>> m_defaultHeaders;
+    HttpInterceptor *m_interceptor = nullptr;
+    QList<QSslCertificate> m_extraTrusted;
 };
 
 } // namespace tuvek

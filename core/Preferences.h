@@ -12,6 +12,7 @@ class PreferencesException : public std::runtime_error
 {
 public:
     explicit PreferencesException(const QString &message);
+    QString message() const;
 };
 
 // The plain preferences store: text values by key, in one file. Every write replaces the file atomically
@@ -30,6 +31,16 @@ public:
     void setString(const QString &key, const QString &value);
     void remove(const QString &key);
     QString filePath() const;
+
+    // The file in the app's data folder used by instance().
+    static QString defaultFilePath();
+
+private:
+    void load();
+    void store(const QHash<QString, QString> &values);
+
+    QString m_filePath;
+    QHash<QString, QString> m_values;
 };
 
 // The guest (demo) practice session's key, kept in the preferences store.

@@ -1,0 +1,45 @@
+#include "core/SecureStorage.h"
+
+#include "core/KeychainSecureStorage.h"
+
+namespace tuvek {
+
+namespace {
+SecureStorage *&current()
+{
+    static SecureStorage *storage = nullptr;
+    return storage;
+}
+} // namespace
+
+StorageException::StorageException(const QString &message)
+    : std::runtime_error(message.toStdString())
+{
+}
+
+QString StorageException::message() const
+{
+    return QString::fromStdString(what());
+}
+
+SecureStorage *SecureStorage::instance()
+{
+    SecureStorage *&storage = current();
+    if (!storage)
+        storage = new KeychainSecureStorage();
+    return storage;
+}
+
+void SecureStorage::setInstance(SecureStorage *storage)
+{
+    current() = storage;
+}
+
+QCoro::Task<> SecureStorage::clearAuth()
+{
+    co_await remove(QStringLiteral("access_token"));
+    co_await remove(QStringLiteral("refresh_token"));
+    co_await remove(QStringLiteral("user_json"));
+}
+
+} // namespace tuvek
