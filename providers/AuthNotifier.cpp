@@ -38,8 +38,9 @@ AuthNotifier *AuthNotifier::create(QQmlEngine *, QJSEngine *)
 
 AuthNotifier::AuthNotifier(QObject *parent) : QObject(parent)
 {
-    // Runs up to its first wait now and finishes in the background.
-    _restore();
+    // Starts on the next turn of the event loop, so that whoever creates the holder sees "restoring" and
+    // every change after it, whatever the speed of the store.
+    QMetaObject::invokeMethod(this, [this] { _restore(); }, Qt::QueuedConnection);
 }
 
 QVariant AuthNotifier::userValue() const

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHttpServerResponse>
+#include <QJsonArray>
 #include <QTcpServer>
 
 namespace tuvek::test {

@@ -187,7 +187,7 @@ void BootTest::decision()
     QCOMPARE(_clock->waits, (QList<std::chrono::milliseconds>{900ms}));
     QCoreApplication::processEvents();
     QVERIFY(_navigations.isEmpty());
-    QVERIFY(service.requests.isEmpty()); // nothing asked before the wait ends
+    QVERIFY(service.requestsTo("/app/v1/version").isEmpty()); // not asked before the wait ends
 
     _clock->advance();
     QVERIFY(waitFor([&] { return !_navigations.isEmpty(); }));
@@ -259,7 +259,7 @@ void BootTest::splashGoneStopsSilently()
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     QVERIFY(_navigations.isEmpty());
-    QVERIFY(service.requests.isEmpty());
+    QVERIFY(service.requestsTo("/app/v1/version").isEmpty());
 }
 
 class UrlCatcher : public QObject
