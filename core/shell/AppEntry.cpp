@@ -1,10 +1,12 @@
 #include "core/shell/AppEntry.h"
 
 #include "core/AppSettings.h"
-#include "core/shell/QmlModule.h"
+#include "core/shell/AppStartup.h"
+#include "services/NotificationService.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QTextStream>
 
 namespace tuvek {
@@ -27,12 +29,14 @@ int runApp(int argc, char **argv)
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("TUVEK JAMB AI"));
     QGuiApplication::setOrganizationName(QStringLiteral("TUVEK"));
+    prepareApplication();
+    NotificationService::instance().init();
 
-    ensureQmlModule();
     QQmlApplicationEngine engine;
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &application,
-                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/Tuvek/core/shell/Main.qml")));
+    QQuickWindow *window = loadRoot(engine);
+    if (!window)
+        return 1;
+    prepareWindow(window);
     return application.exec();
 }
 

@@ -1,12 +1,4 @@
-import QtQuick
-import QtQuick.Controls
+import Tuvek
 
-ApplicationWindow {
-    id: window
-    title: "TUVEK JAMB AI"
-    width: 480
-    height: 800
-    minimumWidth: 400
-    minimumHeight: 600
-    visible: true
+TuvekJambApp {
 }

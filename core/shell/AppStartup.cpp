@@ -1,0 +1,76 @@
+#include "core/shell/AppStartup.h"
+
+#include "core/AppTheme.h"
+#include "core/shell/AppRouter.h"
+#include "core/shell/QmlModule.h"
+
+#include <QDirIterator>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QScreen>
+
+namespace tuvek {
+
+namespace {
+std::function<void(QQuickWindow *)> &shownHook()
+{
+    static std::function<void(QQuickWindow *)> hook;
+    return hook;
+}
+} // namespace
+
+void prepareApplication()
+{
+    QDirIterator fonts(QStringLiteral(":/fonts"), {QStringLiteral("*.ttf")}, QDir::Files);
+    while (fonts.hasNext()) {
+        const QString file = fonts.next();
+        if (QFontDatabase::addApplicationFont(file) < 0)
+            qWarning().noquote() << "[Theme] Could not load font" << file;
+    }
+    const AppThemeData *theme = AppTheme::instance().light();
+    QFont font(theme->fontFamily);
+    font.setPixelSize(theme->bodySize);
+    QGuiApplication::setFont(font);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void prepareWindow(QQuickWindow *window)
+{
+    window->setFlags((window->flags() & ~Qt::FramelessWindowHint) | Qt::Window | Qt::WindowTitleHint
+                     | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    window->setWindowStates(Qt::WindowNoState);
+    window->resize(480, 800);
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        window->setPosition(area.x() + (area.width() - window->width()) / 2,
+                            area.y() + (area.height() - window->height()) / 2);
+    }
+    window->setMinimumSize(QSize(400, 600));
+    window->setTitle(QStringLiteral("TUVEK JAMB AI"));
+    window->show();
+    window->raise();
+    window->requestActivate();
+    if (auto &hook = shownHook())
+        hook(window);
+}
+
+QQuickWindow *loadRoot(QQmlApplicationEngine &engine)
+{
+    ensureQmlModule(engine);
+    engine.load(QUrl(QStringLiteral("qrc:/Tuvek/core/shell/Main.qml")));
+    const auto roots = engine.rootObjects();
+    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
+}
+
+void setWindowShownHook(std::function<void(QQuickWindow *)> hook)
+{
+    shownHook() = std::move(hook);
+}
+
+} // namespace tuvek

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+
+class QQmlApplicationEngine;
+class QQuickWindow;
+
+namespace tuvek {
+
+// Application-wide look, set once after the QGuiApplication exists and before any QML loads: the
+// compiled-in fonts (Poppins as the application font, Material Icons for symbols), the plain Controls
+// style the app's widgets build on, and the en_US locale.
+void prepareApplication();
+
+// The window options of start-up, in this order: normal title bar state (not full screen, maximised or
+// minimised), 480 x 800, centred on its screen, minimum 400 x 600, title "TUVEK JAMB AI"; then shown
+// and given the keyboard focus.
+void prepareWindow(QQuickWindow *window);
+
+// Loads the root element `TuvekJambApp` into `engine`; returns its window, or nullptr on a QML error.
+QQuickWindow *loadRoot(QQmlApplicationEngine &engine);
+
+// Called by runApp once the window is shown (used by the start-up benchmark). Empty by default.
+void setWindowShownHook(std::function<void(QQuickWindow *)> hook);
+
+} // namespace tuvek

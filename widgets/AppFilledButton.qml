@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tuvek
+
+// The filled button: full width, 54 high, corners rounded by 14, primary background, white
+// semi-bold label. While `busy`, it is disabled and shows a small spinner in place of its label.
+Button {
+    id: control
+
+    property bool busy: false
+
+    enabled: !busy
+    implicitHeight: AppTheme.light.buttonHeight
+    implicitWidth: Math.max(180, implicitContentWidth + leftPadding + rightPadding)
+    Layout.fillWidth: true
+    leftPadding: 20
+    rightPadding: 20
+    font.family: AppTheme.light.fontFamily
+    font.pixelSize: 15
+    font.weight: Font.DemiBold
+
+    contentItem: Item {
+        implicitWidth: label.implicitWidth
+        implicitHeight: label.implicitHeight
+        Label {
+            id: label
+            anchors.centerIn: parent
+            visible: !control.busy
+            text: control.text
+            font: control.font
+            color: AppTheme.light.onPrimary
+        }
+        BusyIndicator {
+            anchors.centerIn: parent
+            visible: control.busy
+            running: control.busy
+            width: 22
+            height: 22
+            palette.dark: AppTheme.light.onPrimary
+        }
+    }
+
+    background: Rectangle {
+        radius: AppTheme.light.buttonRadius
+        color: AppTheme.light.primary
+        opacity: control.enabled || control.busy ? (control.down ? 0.85 : 1) : 0.45
+    }
+}
