@@ -1,6 +1,7 @@
 #include "providers/AuthNotifier.h"
 
 #include "core/SecureStorage.h"
+#include "services/NotificationService.h"
 #include "services/SignOutHooks.h"
 
 #include <QJSEngine>
@@ -74,6 +75,7 @@ QCoro::Task<> AuthNotifier::_restore()
     }
     self->_publish(AuthState::signedIn(*cached));
     self->_refreshFromServer();
+    NotificationService::instance().registerToken();
 }
 
 QCoro::Task<> AuthNotifier::_refreshFromServer()

@@ -2,7 +2,7 @@
 
 #include "core/ApiClient.h"
 #include "providers/AuthNotifier.h"
-#include "providers/Navigation.h"
+#include "core/shell/AppRouter.h"
 
 #include <QDebug>
 
@@ -23,7 +23,7 @@ QCoro::Task<> AuthRootReactions::_onForcedLogout(QString message)
         qWarning().noquote() << "[Auth] Could not clear the local sign-in:" << e.what();
         co_return;
     }
-    Navigation::go(QStringLiteral("/login"), message);
+    appRouter().go(QStringLiteral("/login"), message);
 }
 
 } // namespace tuvek

@@ -3,6 +3,7 @@
 #include "core/ApiClient.h"
 #include "core/SecureStorage.h"
 #include "models/JsonDecode.h"
+#include "services/NotificationService.h"
 #include "services/SignOutHooks.h"
 
 #include <QJsonArray>
@@ -42,7 +43,10 @@ QJsonObject signupBody(const QString &fullName, const QString &phoneNumber, cons
 // Registers this device for push messages; a failure never affects the sign-in.
 QCoro::Task<> registerPushToken()
 {
-    co_return;
+    try {
+        co_await NotificationService::instance().registerToken();
+    } catch (...) {
+    }
 }
 } // namespace
 
@@ -61,10 +65,7 @@ QCoro::Task<User> AuthService::login(QString phone, QString password)
     co_await storage->write(kAccessToken, access);
     co_await storage->write(kRefreshToken, refresh);
     co_await storage->write(kUserJson, encode(user));
-    try {
-        co_await registerPushToken();
-    } catch (...) {
-    }
+    co_await registerPushToken();
     co_return User::fromJson(user);
 }
 
@@ -81,10 +82,7 @@ QCoro::Task<QJsonObject> AuthService::completeSignup(QString fullName, QString p
         co_await storage->write(kRefreshToken, json::requireString(reply, kRefreshToken));
     if (reply.value(QStringLiteral("user")).isObject())
         co_await storage->write(kUserJson, encode(reply.value(QStringLiteral("user")).toObject()));
-    try {
-        co_await registerPushToken();
-    } catch (...) {
-    }
+    co_await registerPushToken();
     co_return reply;
 }
 

@@ -2,7 +2,7 @@
 
 #include "features/auth/FailureText.h"
 #include "providers/AuthNotifier.h"
-#include "providers/Navigation.h"
+#include "core/shell/AppRouter.h"
 #include "services/AuthService.h"
 
 #include <QPointer>
@@ -57,7 +57,7 @@ QCoro::Task<> LoginBackend::_submit()
         User user = co_await AuthService().login(phone, password);
         co_await AuthNotifier::instance()->setUser(std::move(user));
         if (self)
-            Navigation::go(QStringLiteral("/home"));
+            appRouter().go(QStringLiteral("/home"));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -2,7 +2,7 @@
 
 #include "features/auth/FailureText.h"
 #include "providers/AuthNotifier.h"
-#include "providers/Navigation.h"
+#include "core/shell/AppRouter.h"
 #include "services/AuthService.h"
 
 #include <QPointer>
@@ -141,7 +141,7 @@ void SignupBackend::confirmationClosed()
         return;
     _awaitingConfirmation = false;
     QPointer<SignupBackend> self(this);
-    Navigation::go(QStringLiteral("/home"));
+    appRouter().go(QStringLiteral("/home"));
     if (self)
         _setSubmitting(false);
 }

@@ -1,7 +1,7 @@
 #include "features/splash/SplashBackend.h"
 
 #include "providers/AuthNotifier.h"
-#include "providers/Navigation.h"
+#include "core/shell/AppRouter.h"
 #include "services/AuthService.h"
 #include "services/VersionService.h"
 
@@ -87,7 +87,7 @@ QCoro::Task<> SplashBackend::_boot()
         co_return;
 
     const bool signedIn = hasToken && AuthNotifier::instance()->state().isSignedIn();
-    Navigation::go(signedIn ? QStringLiteral("/home") : QStringLiteral("/welcome"));
+    appRouter().go(signedIn ? QStringLiteral("/home") : QStringLiteral("/welcome"));
 }
 
 } // namespace tuvek

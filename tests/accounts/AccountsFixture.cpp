@@ -1,6 +1,7 @@
 #include "AccountsFixture.h"
 
 #include "core/SecureStorage.h"
+#include "core/shell/AppRouter.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -97,6 +98,20 @@ QUrl unreachableBase()
     const quint16 port = probe.serverPort();
     probe.close();
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+}
+
+NavigationLog::NavigationLog()
+{
+    appRouter().go(QStringLiteral("/splash"));
+    _connection = QObject::connect(&appRouter(), &AppRouter::stackChanged, [this](AppRouter::Operation op) {
+        static const char *names[] = {"go", "push", "pop", "replace"};
+        entries << QStringLiteral("%1 %2").arg(QLatin1String(names[op]), appRouter().location());
+    });
+}
+
+NavigationLog::~NavigationLog()
+{
+    QObject::disconnect(_connection);
 }
 
 bool waitFor(const std::function<bool()> &done, int timeoutMs)

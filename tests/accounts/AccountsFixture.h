@@ -62,6 +62,19 @@ MemorySecureStorage *installClient(const QUrl &base);
 // An address where nothing listens: every request fails with a connection error.
 QUrl unreachableBase();
 
+// Records the router's navigations from its creation on, as "go /home", "push /signup", "pop /login" (the
+// operation and the location after it). Starts from a stack holding only "/splash".
+class NavigationLog
+{
+public:
+    NavigationLog();
+    ~NavigationLog();
+    QStringList entries;
+
+private:
+    QMetaObject::Connection _connection;
+};
+
 // Runs the event loop until `done` holds or `timeoutMs` passes; returns `done()`.
 bool waitFor(const std::function<bool()> &done, int timeoutMs = 5000);
 

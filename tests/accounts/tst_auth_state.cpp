@@ -2,7 +2,7 @@
 
 #include "providers/AuthNotifier.h"
 #include "providers/AuthRootReactions.h"
-#include "providers/Navigation.h"
+#include "core/shell/AppRouter.h"
 #include "services/SignOutHooks.h"
 
 #include <QSignalSpy>
@@ -149,29 +149,27 @@ void AuthStateTest::forcedLogoutClearsAndGoesToLogin()
     QVERIFY(waitFor([&] { return !notifier.loading(); }));
     QVERIFY(notifier.signedIn());
 
-    QList<QPair<QString, QVariant>> navigations;
-    Navigation::setObserver([&](const QString &op, const QString &path, const QVariant &extra) {
-        navigations.append({op + QLatin1Char(' ') + path, extra});
-    });
+    NavigationLog navigations;
+    appRouter().push(QStringLiteral("/practice"));
+    navigations.entries.clear();
     AuthRootReactions reactions;
     const QString message = QStringLiteral("Your session has ended. Please log in again.");
     Q_EMIT ApiClient::instance()->forcedLogout(message);
 
-    QVERIFY(waitFor([&] { return !navigations.isEmpty(); }));
-    QCOMPARE(navigations.size(), 1);
-    QCOMPARE(navigations[0].first, QStringLiteral("go /login"));
-    QCOMPARE(navigations[0].second.toString(), message);
+    QVERIFY(waitFor([&] { return !navigations.entries.isEmpty(); }));
+    QCOMPARE(navigations.entries, QStringList{"go /login"});
+    QCOMPARE(appRouter().depth(), 1);
+    QCOMPARE(appRouter().topEntry().value("properties").toMap().value("message").toString(), message);
     QCOMPARE(notifier.state(), AuthState::signedOut());
     QVERIFY(storage->values.isEmpty());
 
     // When the store cannot be cleared, nobody is sent to the login screen.
-    navigations.clear();
+    navigations.entries.clear();
     storage->unavailableReason = QStringLiteral("The keyring is locked.");
     Q_EMIT ApiClient::instance()->forcedLogout(message);
     QCoreApplication::processEvents();
-    QVERIFY(navigations.isEmpty());
+    QVERIFY(navigations.entries.isEmpty());
 
-    Navigation::setObserver({});
     AuthNotifier::setInstance(nullptr);
 }
 

@@ -3,7 +3,6 @@
 #include "features/splash/SplashBackend.h"
 #include "features/update/ForceUpdateBackend.h"
 #include "providers/AuthNotifier.h"
-#include "providers/Navigation.h"
 
 #include <QCoroSignal>
 #include <QDesktopServices>
@@ -100,7 +99,7 @@ class BootTest : public QObject
     Q_OBJECT
 
 private:
-    QStringList _navigations;
+    std::unique_ptr<NavigationLog> _log;
     FakeClock *_clock = nullptr;
     AuthNotifier *_notifier = nullptr;
 
@@ -115,17 +114,14 @@ private:
 private Q_SLOTS:
     void init()
     {
-        _navigations.clear();
-        Navigation::setObserver([this](const QString &op, const QString &path, const QVariant &) {
-            _navigations << op + QLatin1Char(' ') + path;
-        });
+        _log = std::make_unique<NavigationLog>();
         _clock = new FakeClock;
         SplashBackend::setDefaultSleep(_clock->sleeper());
     }
     void cleanup()
     {
         SplashBackend::setDefaultSleep({});
-        Navigation::setObserver({});
+        _log.reset();
         AuthNotifier::setInstance(nullptr);
         delete _notifier;
         _notifier = nullptr;
@@ -186,12 +182,12 @@ void BootTest::decision()
     splash.start(); // once only
     QCOMPARE(_clock->waits, (QList<std::chrono::milliseconds>{900ms}));
     QCoreApplication::processEvents();
-    QVERIFY(_navigations.isEmpty());
+    QVERIFY(_log->entries.isEmpty());
     QVERIFY(service.requestsTo("/app/v1/version").isEmpty()); // not asked before the wait ends
 
     _clock->advance();
-    QVERIFY(waitFor([&] { return !_navigations.isEmpty(); }));
-    QCOMPARE(_navigations, QStringList{expected});
+    QVERIFY(waitFor([&] { return !_log->entries.isEmpty(); }));
+    QCOMPARE(_log->entries, QStringList{expected});
     QCOMPARE(_clock->waits.size(), 1); // restore had finished: no grace
     QVERIFY(!splash.updateRequired());
     if (serverUp)
@@ -217,7 +213,7 @@ void BootTest::forcedUpdateEndsTheStart()
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     QCOMPARE(_clock->pending, 0);
-    QVERIFY(_navigations.isEmpty());
+    QVERIFY(_log->entries.isEmpty());
 }
 
 void BootTest::restoreStillRunningAfterGraceGoesToWelcome()
@@ -235,13 +231,13 @@ void BootTest::restoreStillRunningAfterGraceGoesToWelcome()
     QVERIFY(waitFor([&] { return _clock->waits.size() == 2; }));
     QCOMPARE(_clock->waits.last(), 200ms);
     _clock->advance(); // the grace ends, restore still running; the token is there
-    QVERIFY(waitFor([&] { return !_navigations.isEmpty(); }));
-    QCOMPARE(_navigations, QStringList{"go /welcome"});
+    QVERIFY(waitFor([&] { return !_log->entries.isEmpty(); }));
+    QCOMPARE(_log->entries, QStringList{"go /welcome"});
     QCOMPARE(_clock->waits.size(), 2);
     slow.release();
     QVERIFY(waitFor([&] { return !_notifier->loading(); }));
     QVERIFY(_notifier->signedIn()); // restore finishes later; the decision stands
-    QCOMPARE(_navigations.size(), 1);
+    QCOMPARE(_log->entries.size(), 1);
     installClient(unreachableBase()); // the slow store goes out of scope
 }
 
@@ -258,7 +254,7 @@ void BootTest::splashGoneStopsSilently()
     _clock->advance();
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
-    QVERIFY(_navigations.isEmpty());
+    QVERIFY(_log->entries.isEmpty());
     QVERIFY(service.requestsTo("/app/v1/version").isEmpty());
 }
 

@@ -3,7 +3,6 @@
 #include "features/auth/LoginBackend.h"
 #include "features/auth/SignupBackend.h"
 #include "providers/AuthNotifier.h"
-#include "providers/Navigation.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -24,20 +23,17 @@ class LoginSignupTest : public QObject
     Q_OBJECT
 
 private:
-    QStringList _navigations;
+    std::unique_ptr<NavigationLog> _log;
     AuthNotifier *_notifier = nullptr;
 
 private Q_SLOTS:
     void init()
     {
-        _navigations.clear();
-        Navigation::setObserver([this](const QString &op, const QString &path, const QVariant &) {
-            _navigations << op + QLatin1Char(' ') + path;
-        });
+        _log = std::make_unique<NavigationLog>();
     }
     void cleanup()
     {
-        Navigation::setObserver({});
+        _log.reset();
         AuthNotifier::setInstance(nullptr);
         delete _notifier;
         _notifier = nullptr;
@@ -90,8 +86,8 @@ void LoginSignupTest::loginTrimsPhoneKeepsPasswordAndGoesHome()
     QVERIFY(login.submitting());
     QVERIFY(login.error().isEmpty());
 
-    QVERIFY(waitFor([&] { return !_navigations.isEmpty(); }));
-    QCOMPARE(_navigations, QStringList{"go /home"});
+    QVERIFY(waitFor([&] { return !_log->entries.isEmpty(); }));
+    QCOMPARE(_log->entries, QStringList{"go /home"});
     QCOMPARE(service.requestsTo(kLogin).value(0).body,
              (QJsonObject{{"phone", "08012345678"}, {"password", " pass word "}}));
     QCOMPARE(_notifier->state().user()->fullName, QStringLiteral("Ada Obi"));
@@ -170,7 +166,7 @@ void LoginSignupTest::loginFailureText()
     login.submit();
     QVERIFY(waitFor([&] { return !login.submitting(); }));
     QCOMPARE(login.error(), error);
-    QVERIFY(_navigations.isEmpty());
+    QVERIFY(_log->entries.isEmpty());
     QVERIFY(!_notifier->signedIn());
     // The typed values stay.
     QCOMPARE(login.property("phone").toString(), QStringLiteral("0801"));
@@ -193,7 +189,7 @@ void LoginSignupTest::loginScreenGoneShowsNothing()
     // The login still completes and publishes the candidate, but nothing navigates.
     QVERIFY(waitFor([&] { return _notifier->signedIn(); }));
     QCoreApplication::processEvents();
-    QVERIFY(_navigations.isEmpty());
+    QVERIFY(_log->entries.isEmpty());
 }
 
 void LoginSignupTest::signupChecks_data()
@@ -315,13 +311,13 @@ void LoginSignupTest::signupSendsSelectionOrderAndConfirms()
     // The profile fetch failed: the sign-in state stays as it was, the confirmation still shows.
     QVERIFY(!_notifier->signedIn());
     QVERIFY(form.error().isEmpty());
-    QVERIFY(_navigations.isEmpty());
+    QVERIFY(_log->entries.isEmpty());
     QVERIFY(form.submitting());
 
     form.confirmationClosed();
-    QCOMPARE(_navigations, QStringList{"go /home"});
+    QCOMPARE(_log->entries, QStringList{"go /home"});
     form.confirmationClosed();
-    QCOMPARE(_navigations.size(), 1);
+    QCOMPARE(_log->entries.size(), 1);
 }
 
 void LoginSignupTest::signupRefusalShowsServerMessage()
@@ -342,7 +338,7 @@ void LoginSignupTest::signupRefusalShowsServerMessage()
     QCOMPARE(form.error(), QStringLiteral("This phone number is already registered."));
     QCOMPARE(registered.size(), 0);
     QCOMPARE(form.selectedCount(), 4);
-    QVERIFY(_navigations.isEmpty());
+    QVERIFY(_log->entries.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(LoginSignupTest)
