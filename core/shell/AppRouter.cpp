@@ -38,7 +38,7 @@ struct AppRouter::CloseAwaiter {
     QVariant await_resume() const { return closing->result; }
 };
 
-AppRouter::AppRouter(QObject *parent, ScreenLocator locator)
+AppRouter::AppRouter(ScreenLocator locator, QObject *parent)
     : QObject(parent), m_locator(locator ? std::move(locator) : ScreenLocator(&AppRouter::locateScreen))
 {
     Entry entry;
@@ -51,7 +51,7 @@ AppRouter::~AppRouter() = default;
 
 AppRouter &AppRouter::instance()
 {
-    static auto *router = new AppRouter; // process-wide, never freed
+    static auto *router = new AppRouter(&AppRouter::locateScreen); // process-wide, never freed
     return *router;
 }
 

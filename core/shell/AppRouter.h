@@ -62,7 +62,8 @@ public:
     // Finds the QML file of a screen; an empty URL means "not built yet".
     using ScreenLocator = std::function<QUrl(const QString &screen)>;
 
-    explicit AppRouter(QObject *parent = nullptr, ScreenLocator locator = {});
+    // Not default-constructible on purpose: QML then takes the process-wide instance from create().
+    explicit AppRouter(ScreenLocator locator, QObject *parent = nullptr);
     ~AppRouter() override;
 
     static AppRouter &instance();

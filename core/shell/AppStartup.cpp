@@ -48,8 +48,9 @@ void prepareWindow(QQuickWindow *window)
     QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (screen) {
         const QRect area = screen->availableGeometry();
-        window->setPosition(area.x() + (area.width() - window->width()) / 2,
-                            area.y() + (area.height() - window->height()) / 2);
+        // Centred; on a screen smaller than the window the title bar stays on the screen.
+        window->setPosition(area.x() + qMax(0, (area.width() - window->width()) / 2),
+                            area.y() + qMax(0, (area.height() - window->height()) / 2));
     }
     window->setMinimumSize(QSize(400, 600));
     window->setTitle(QStringLiteral("TUVEK JAMB AI"));

@@ -1,0 +1,231 @@
+#include "core/shell/AppRouter.h"
+#include "core/shell/AppStartup.h"
+#include "core/shell/QmlModule.h"
+#include "services/NotificationService.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTest>
+
+#include <memory>
+
+using tuvek::AppRouter;
+using tuvek::appRouter;
+
+// The app root in a window, with the process-wide router, as a person would get it.
+class TestShellUi : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+
+    QQuickItem *stackView() const { return m_window->property("stackView").value<QQuickItem *>(); }
+    QQuickItem *currentPage() const { return stackView()->property("currentItem").value<QQuickItem *>(); }
+    bool settled() const { return !stackView()->property("busy").toBool(); }
+
+    // What the router handed the current page: its own properties when the screen exists, else the
+    // arguments listed by the scaffolding page.
+    QVariant pageArgument(const char *name) const
+    {
+        QQuickItem *page = currentPage();
+        if (appRouter().topEntry().value("scaffold").toBool())
+            return page->property("routeArguments").toMap().value(QString::fromLatin1(name));
+        return page->property(name);
+    }
+
+    std::unique_ptr<QObject> create(const QByteArray &qml)
+    {
+        QQmlComponent component(m_engine.get());
+        component.setData("import QtQuick\nimport Tuvek\n" + qml, QUrl("qrc:/Tuvek/test/Inline.qml"));
+        std::unique_ptr<QObject> object(component.create());
+        if (!object)
+            qWarning() << component.errorString();
+        return object;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        tuvek::prepareApplication();
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_window = tuvek::loadRoot(*m_engine);
+        QVERIFY(m_window);
+        QVERIFY(!m_window->isVisible()); // shown only once its options are applied
+        tuvek::prepareWindow(m_window);
+    }
+
+    void windowIsPreparedAndCentred()
+    {
+        QCOMPARE(m_window->title(), QString("TUVEK JAMB AI"));
+        QCOMPARE(m_window->size(), QSize(480, 800));
+        QCOMPARE(m_window->minimumSize(), QSize(400, 600));
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(m_window->windowStates(), Qt::WindowNoState);
+        const QRect area = m_window->screen()->availableGeometry();
+        const QPoint expected(area.x() + qMax(0, (area.width() - 480) / 2),
+                              area.y() + qMax(0, (area.height() - 800) / 2));
+        // The platform may add its frame margins.
+        QVERIFY2((m_window->position() - expected).manhattanLength() <= 4,
+                 qPrintable(QString("at %1,%2").arg(m_window->x()).arg(m_window->y())));
+        QCOMPARE(QLocale().name(), QString("en_US"));
+        QCOMPARE(QGuiApplication::font().family(), QString("Poppins"));
+    }
+
+    void startsOnTheSplashScreen()
+    {
+        QCOMPARE(appRouter().location(), QString("/splash"));
+        QCOMPARE(stackView()->property("depth").toInt(), 1);
+        QVERIFY(QString(currentPage()->metaObject()->className()).startsWith("SplashScreen"));
+    }
+
+    void splashEntranceRunsOnce()
+    {
+        QQuickItem *splash = currentPage();
+        QCOMPARE(splash->property("entranceDuration").toInt(), 1100);
+        QTRY_VERIFY_WITH_TIMEOUT(!splash->property("entranceRunning").toBool(), 3000);
+        QCOMPARE(splash->property("cardScale").toReal(), 1.0);
+        QCOMPARE(splash->property("fade").toReal(), 1.0);
+        QCOMPARE(splash->property("slide").toReal(), 0.0);
+        QCOMPARE(splash->findChild<QQuickItem *>("logoCard")->scale(), 1.0);
+    }
+
+    void stackViewMirrorsTheRouter()
+    {
+        appRouter().go("/home");
+        QTRY_VERIFY(settled());
+        auto task = appRouter().push("/results/abc");
+        QTRY_VERIFY(settled());
+        QCOMPARE(stackView()->property("depth").toInt(), 2);
+        QCOMPARE(pageArgument("sessionId").toString(), QString("abc"));
+        appRouter().pushReplacement("/info");
+        QTRY_VERIFY(settled());
+        QCOMPARE(stackView()->property("depth").toInt(), 2);
+        appRouter().pop(QString("closed"));
+        QTRY_VERIFY(settled());
+        QCOMPARE(stackView()->property("depth").toInt(), 1);
+        QCOMPARE(QCoro::waitFor(task), QVariant(QString("closed")));
+    }
+
+    void loginShowsTheMessageOnlyWhenGiven()
+    {
+        appRouter().go("/login", QString("Your session has ended. Please log in again."));
+        QTRY_VERIFY(settled());
+        QCOMPARE(pageArgument("message").toString(), QString("Your session has ended. Please log in again."));
+        appRouter().go("/login");
+        QTRY_VERIFY(settled());
+        QVERIFY(pageArgument("message").toString().isEmpty());
+    }
+
+    void goClosesOpenDialogs()
+    {
+        appRouter().go("/home");
+        QTRY_VERIFY(settled());
+        QQmlComponent component(m_engine.get());
+        component.setData("import QtQuick.Controls\nDialog { title: \"Open\"; modal: true }", QUrl());
+        QObject *dialog = component.createWithInitialProperties({{"parent", QVariant::fromValue(currentPage())}});
+        QVERIFY(dialog);
+        dialog->setParent(currentPage());
+        QMetaObject::invokeMethod(dialog, "open");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QPointer<QObject> guard(dialog);
+        appRouter().go("/login", QString("Signed out"));
+        QVERIFY(!guard || !guard->property("visible").toBool() || !guard->property("opened").toBool());
+        QTRY_VERIFY(!guard || !guard->property("visible").toBool());
+    }
+
+    void backButtonRule_data()
+    {
+        QTest::addColumn<bool>("showBack");
+        QTest::addColumn<bool>("withLeading");
+        QTest::addColumn<bool>("stacked"); // a screen below to go back to
+        QTest::addColumn<bool>("backShown");
+        QTest::newRow("first route") << true << false << false << false;
+        QTest::newRow("stacked route") << true << false << true << true;
+        QTest::newRow("showBack off") << false << false << true << false;
+        QTest::newRow("leading replaces back") << true << true << true << false;
+        QTest::newRow("leading without showBack") << false << true << false << false;
+    }
+    void backButtonRule()
+    {
+        QFETCH(bool, showBack);
+        QFETCH(bool, withLeading);
+        QFETCH(bool, stacked);
+        QFETCH(bool, backShown);
+        appRouter().go("/home");
+        auto task = stacked ? std::optional(appRouter().push("/info")) : std::nullopt;
+        const QByteArray leading = withLeading ? "leading: Item { objectName: \"custom\"; implicitWidth: 30 }" : "";
+        auto header = create("BrandHeader { title: \"Messages\"; showBack: " + QByteArray(showBack ? "true" : "false")
+                             + "; " + leading + " }");
+        QVERIFY(header);
+        QCOMPARE(header->property("backButtonShown").toBool(), backShown);
+        QCOMPARE(header->findChild<QQuickItem *>("backButton")->isVisible(), backShown);
+        if (withLeading) {
+            auto *custom = header->findChild<QQuickItem *>("custom");
+            QVERIFY(custom);
+            QVERIFY(custom->isVisible());
+        }
+        if (backShown) {
+            // The back button closes the current screen.
+            QMetaObject::invokeMethod(header->findChild<QQuickItem *>("backButton"), "clicked");
+            QCOMPARE(appRouter().location(), QString("/home"));
+        }
+        appRouter().go("/home");
+    }
+
+    void logoFallsBackToTheInitialTile_data()
+    {
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<bool>("fallback");
+        QTest::newRow("asset") << QByteArray() << false;
+        QTest::newRow("missing asset") << QByteArray("source: \"qrc:/Tuvek/assets/missing.png\"") << true;
+        QTest::newRow("unreadable file") << QByteArray("source: \"qrc:/Tuvek/core/shell/Main.qml\"") << true;
+    }
+    void logoFallsBackToTheInitialTile()
+    {
+        QFETCH(QByteArray, source);
+        QFETCH(bool, fallback);
+        if (fallback)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(".*"));
+        auto logo = create("BrandLogo { size: LogoSize.Lg; " + source + " }");
+        QVERIFY(logo);
+        QCOMPARE(logo->property("showsFallback").toBool(), fallback);
+        auto *tile = logo->findChild<QQuickItem *>("logoFallback");
+        QCOMPARE(tile->isVisible(), fallback);
+        QCOMPARE(tile->width(), 88.0);
+        QCOMPARE(tile->height(), 88.0);
+        QCOMPARE(tile->property("radius").toReal(), 88 * 0.22);
+    }
+
+    void emptyStateButtonNeedsLabelAndAction_data()
+    {
+        QTest::addColumn<QByteArray>("args");
+        QTest::addColumn<bool>("button");
+        QTest::newRow("label and action") << QByteArray("actionLabel: \"Retry\"; action: function() {}") << true;
+        QTest::newRow("label only") << QByteArray("actionLabel: \"Retry\"") << false;
+        QTest::newRow("action only") << QByteArray("action: function() {}") << false;
+    }
+    void emptyStateButtonNeedsLabelAndAction()
+    {
+        QFETCH(QByteArray, args);
+        QFETCH(bool, button);
+        auto state = create("EmptyState { title: \"No messages\"; message: \"Nothing yet.\"; " + args + " }");
+        QVERIFY(state);
+        QCOMPARE(state->findChild<QQuickItem *>("emptyStateAction")->isVisible(), button);
+    }
+
+    void notificationsAreInactive()
+    {
+        QTest::ignoreMessage(QtInfoMsg, "[Notifications] Push disabled on this platform.");
+        tuvek::NotificationService::instance().init();
+        auto registration = tuvek::NotificationService::instance().registerToken();
+        QVERIFY(registration.isReady());
+    }
+};
+
+QTEST_MAIN(TestShellUi)
+#include "tst_shell_ui.moc"

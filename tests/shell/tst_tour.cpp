@@ -1,0 +1,142 @@
+// The screenshot tour: opens every route in the app's window, offscreen, and saves one PNG per route
+// into build/tour/ (or $TUVEK_TOUR_DIR). The API base points at a loopback server with no routes
+// besides those the fixtures add, so nothing leaves the machine.
+#include "TourFixtures.h"
+
+#include "core/AppSettings.h"
+#include "core/shell/AppRouter.h"
+#include "core/shell/AppStartup.h"
+#include "services/NotificationService.h"
+
+#include <QAnimationDriver>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+using namespace tuvek;
+
+namespace {
+// Animation time that runs only when the tour steps it, so every picture shows finished animations
+// no matter how slow the machine is, and real-time timers of the screens keep their own pace.
+class SteppedAnimationDriver : public QAnimationDriver
+{
+public:
+    qint64 elapsed() const override { return m_now; }
+    void step(int ms)
+    {
+        m_now += ms;
+        advance();
+    }
+
+private:
+    qint64 m_now = 0;
+};
+
+bool hasMoreThanOneColour(const QImage &image)
+{
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != first)
+                return true;
+    return false;
+}
+} // namespace
+
+class TestTour : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<test::TestServer> m_server;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+    SteppedAnimationDriver m_animations;
+    QDir m_out;
+
+    // Lets animations run to their end (1.5 s of animation time) while events are handled.
+    void settle(int realMs)
+    {
+        for (int i = 0; i < 90; ++i) {
+            m_animations.step(16);
+            QCoreApplication::processEvents();
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < realMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            m_animations.step(16);
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_server = std::make_unique<test::TestServer>();
+        AppSettings settings = AppSettings::instance();
+        settings.apiBase = m_server->baseUrl();
+        AppSettings::setInstance(settings);
+
+        const QByteArray dir = qgetenv("TUVEK_TOUR_DIR");
+        m_out = QDir(dir.isEmpty() ? qEnvironmentVariable("TUVEK_BINARY_DIR", "build") + "/tour"
+                                   : QString::fromLocal8Bit(dir));
+        QVERIFY(m_out.mkpath("."));
+
+        m_animations.install();
+        prepareApplication();
+        NotificationService::instance().init();
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_window = loadRoot(*m_engine);
+        QVERIFY(m_window);
+        prepareWindow(m_window);
+    }
+
+    void route_data()
+    {
+        QTest::addColumn<int>("index");
+        const auto stops = tour::tourStops();
+        for (int i = 0; i < stops.size(); ++i)
+            QTest::newRow(qPrintable(stops.at(i).path)) << i;
+    }
+    void route()
+    {
+        QFETCH(int, index);
+        const tour::TourStop stop = tour::tourStops().at(index);
+        tour::TourContext context{*m_server, *m_engine, m_window};
+        if (stop.setup)
+            stop.setup(context);
+        QVERIFY(appRouter().go(stop.path, stop.extra));
+        settle(stop.settleMs);
+        QCOMPARE(appRouter().location(), stop.path);
+
+        const QImage image = m_window->grabWindow();
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.size(), QSize(480, 800) * m_window->devicePixelRatio());
+        const QString file = m_out.filePath((stop.file.isEmpty() ? tour::fileNameFor(stop.path) : stop.file)
+                                            + QStringLiteral(".png"));
+        QVERIFY(image.save(file));
+        qInfo().noquote() << "[Tour]" << stop.path << "->" << file;
+
+        const QImage saved(file);
+        QVERIFY(!saved.isNull());
+        QVERIFY2(hasMoreThanOneColour(saved), qPrintable(file + " is blank"));
+    }
+
+    void everyRouteHasItsPicture()
+    {
+        QCOMPARE(tour::tourStops().size(), AppRouter::routes().size());
+        for (const auto &stop : tour::tourStops()) {
+            const QString file = m_out.filePath((stop.file.isEmpty() ? tour::fileNameFor(stop.path) : stop.file)
+                                                + QStringLiteral(".png"));
+            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+        }
+    }
+};
+
+QTEST_MAIN(TestTour)
+#include "tst_tour.moc"
