@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tuvek
+
+// The support contact dialog: the number to call, to select or copy.
+AppDialog {
+    id: dialog
+
+    property Item screen
+
+    objectName: "supportDialog"
+    title: "Contact support"
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    SupportBackend {
+        id: support
+    }
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 10
+
+        Label {
+            text: "Call us on:"
+            color: AppTheme.light.text
+            Layout.fillWidth: true
+        }
+        TextEdit {
+            objectName: "supportNumber"
+            text: support.phone
+            readOnly: true
+            selectByMouse: true
+            color: AppTheme.light.primary
+            selectionColor: AppTheme.light.primary
+            selectedTextColor: AppTheme.light.onPrimary
+            font.family: AppTheme.light.fontFamily
+            font.pixelSize: 24
+            font.bold: true
+            Layout.fillWidth: true
+        }
+        Label {
+            text: "Copy the number and dial it from your phone."
+            color: AppTheme.light.textSecondary
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+        }
+    }
+
+    actions: [
+        AppTextButton {
+            objectName: "copyNumberButton"
+            text: "Copy number"
+            onClicked: {
+                support.copyNumber()
+                const screen = dialog.screen
+                dialog.close()
+                Notices.show(screen, "Number copied", 4000)
+            }
+        },
+        DialogButton {
+            text: "Close"
+            onClicked: dialog.close()
+        }
+    ]
+}
