@@ -35,9 +35,11 @@ Button {
             anchors.centerIn: parent
             visible: control.busy
             running: control.busy
-            width: 22
-            height: 22
+            padding: 0
+            width: 24
+            height: 24
             palette.dark: AppTheme.light.onPrimary
+            palette.disabled.dark: AppTheme.light.onPrimary
         }
     }
 

@@ -9,6 +9,7 @@ Item {
     property int size: LogoSize.Md
     property url source: "qrc:/Tuvek/assets/logo.png"
     readonly property bool showsFallback: image.status === Image.Error || image.status === Image.Null
+    readonly property alias status: image.status
 
     implicitWidth: size
     implicitHeight: size
@@ -23,6 +24,7 @@ Item {
         fillMode: Image.PreserveAspectFit
         smooth: true
         mipmap: true
+        asynchronous: true
         visible: status === Image.Ready
     }
 

@@ -3,6 +3,7 @@
 #include "core/AppTheme.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/QmlModule.h"
+#include "core/shell/RootSetup.h"
 
 #include <QDirIterator>
 #include <QFontDatabase>
@@ -66,7 +67,10 @@ QQuickWindow *loadRoot(QQmlApplicationEngine &engine)
     ensureQmlModule(engine);
     engine.load(QUrl(QStringLiteral("qrc:/Tuvek/core/shell/Main.qml")));
     const auto roots = engine.rootObjects();
-    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
+    auto *root = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
+    if (root)
+        setUpRoot(root);
+    return root;
 }
 
 void setWindowShownHook(std::function<void(QQuickWindow *)> hook)

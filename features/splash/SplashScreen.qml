@@ -15,9 +15,24 @@ Page {
     property real slide: 0.3
     readonly property alias entranceRunning: entrance.running
 
-    background: GradientFill {
-        startColor: AppTheme.light.primary
-        endColor: AppTheme.light.primaryLight
+    // The brand gradient from the top-left to the bottom-right corner: a vertical gradient turned onto
+    // that diagonal, just wide enough to cover the page.
+    background: Item {
+        id: backdrop
+        readonly property real diagonal: Math.sqrt(width * width + height * height)
+        clip: true
+
+        Rectangle {
+            width: backdrop.diagonal > 0 ? 2 * backdrop.width * backdrop.height / backdrop.diagonal + 2 : 0
+            height: backdrop.diagonal
+            x: (backdrop.width - width) / 2
+            y: (backdrop.height - height) / 2
+            rotation: -Math.atan2(backdrop.width, backdrop.height) * 180 / Math.PI
+            gradient: Gradient {
+                GradientStop { position: 0; color: AppTheme.light.primary }
+                GradientStop { position: 1; color: AppTheme.light.primaryLight }
+            }
+        }
     }
 
     Column {

@@ -3,6 +3,7 @@
 #include "core/shell/QmlModule.h"
 #include "services/NotificationService.h"
 
+#include <QAnimationDriver>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -94,6 +95,51 @@ private slots:
         QCOMPARE(splash->findChild<QQuickItem *>("logoCard")->scale(), 1.0);
     }
 
+    void splashEntranceFollowsItsTimeline_data()
+    {
+        QTest::addColumn<int>("ms");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("fade");
+        QTest::addColumn<double>("slide");
+        // Card: 0.75 -> 1 over 1100 ms, cubic ease-out. Fade: 0 -> 1 over the first 660 ms, ease-out.
+        // Words: 30 % of their height below their place until 385 ms, then up by 1100 ms, cubic ease-out.
+        QTest::newRow("start") << 0 << 0.75 << 0.0 << 0.3;
+        QTest::newRow("half of the fade") << 330 << 0.9143 << 0.802 << 0.3;
+        QTest::newRow("slide begins") << 385 << 0.9313 << 0.88 << 0.3;
+        QTest::newRow("fade ends") << 660 << 0.984 << 1.0 << 0.0699;
+        QTest::newRow("end") << 1100 << 1.0 << 1.0 << 0.0;
+    }
+    void splashEntranceFollowsItsTimeline()
+    {
+        QFETCH(int, ms);
+        QFETCH(double, scale);
+        QFETCH(double, fade);
+        QFETCH(double, slide);
+        // Animation time advanced by hand, 5 ms at a time.
+        struct Clock : QAnimationDriver {
+            qint64 now = 0;
+            qint64 elapsed() const override { return now; }
+        } clock;
+        clock.install();
+        appRouter().go("/splash");
+        QQuickItem *splash = currentPage();
+        QVERIFY(QString(splash->metaObject()->className()).startsWith("SplashScreen"));
+        QCoreApplication::processEvents(); // animations start from the event loop
+        while (clock.now < ms) {
+            clock.now += 5;
+            clock.advance();
+            QCoreApplication::processEvents();
+        }
+        const double tolerance = 0.02;
+        QVERIFY2(qAbs(splash->property("cardScale").toDouble() - scale) < tolerance,
+                 qPrintable(QString::number(splash->property("cardScale").toDouble())));
+        QVERIFY2(qAbs(splash->property("fade").toDouble() - fade) < tolerance,
+                 qPrintable(QString::number(splash->property("fade").toDouble())));
+        QVERIFY2(qAbs(splash->property("slide").toDouble() - slide) < tolerance,
+                 qPrintable(QString::number(splash->property("slide").toDouble())));
+        clock.uninstall();
+    }
+
     void stackViewMirrorsTheRouter()
     {
         appRouter().go("/home");
@@ -109,6 +155,18 @@ private slots:
         QTRY_VERIFY(settled());
         QCOMPARE(stackView()->property("depth").toInt(), 1);
         QCOMPARE(QCoro::waitFor(task), QVariant(QString("closed")));
+    }
+
+    void qmlCanWaitForAPushedScreen()
+    {
+        appRouter().go("/home");
+        auto waiter = create("Item { property var result: \"pending\"\n"
+                             "Component.onCompleted: AppRouter.pushFromQml(\"/info\").then(function (r) { result = r }) }");
+        QVERIFY(waiter);
+        QCOMPARE(appRouter().location(), QString("/info"));
+        QCOMPARE(waiter->property("result").toString(), QString("pending"));
+        appRouter().pop(QString("answer"));
+        QTRY_COMPARE(waiter->property("result").toString(), QString("answer"));
     }
 
     void loginShowsTheMessageOnlyWhenGiven()
@@ -193,6 +251,7 @@ private slots:
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(".*"));
         auto logo = create("BrandLogo { size: LogoSize.Lg; " + source + " }");
         QVERIFY(logo);
+        QTRY_VERIFY(logo->property("status").toInt() != 2); // the image loads off the UI thread
         QCOMPARE(logo->property("showsFallback").toBool(), fallback);
         auto *tile = logo->findChild<QQuickItem *>("logoFallback");
         QCOMPARE(tile->isVisible(), fallback);

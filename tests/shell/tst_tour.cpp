@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -125,6 +126,70 @@ private slots:
         const QImage saved(file);
         QVERIFY(!saved.isNull());
         QVERIFY2(hasMoreThanOneColour(saved), qPrintable(file + " is blank"));
+    }
+
+    // The shared widgets in one picture (widgets.png), with a screen below so the back button shows.
+    void widgetGallery()
+    {
+        appRouter().go("/home");
+        auto pushed = appRouter().push("/info");
+        QQmlComponent component(m_engine.get());
+        component.setData(R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tuvek
+Window {
+    width: 480; height: 800; visible: true
+    color: AppTheme.light.pageBackground
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 12
+        BrandHeader {
+            Layout.fillWidth: true
+            title: "Messages from the service with a long title"
+            showBack: true
+            actions: [ MaterialIcon { name: "notifications"; size: 24 } ]
+        }
+        ColumnLayout {
+            Layout.margins: 16
+            spacing: 12
+            AppTextField { Layout.fillWidth: true; placeholderText: "Phone number" }
+            AppTextField { Layout.fillWidth: true; text: "Focused"; focus: true }
+            AppFilledButton { text: "Log in" }
+            AppFilledButton { text: "Busy"; busy: true }
+            AppOutlinedButton { text: "Create account" }
+            AppTextButton { text: "Forgot password?" }
+            AppCard {
+                Layout.fillWidth: true
+                RowLayout {
+                    anchors.fill: parent
+                    BrandLogo { size: LogoSize.Md }
+                    BrandLogo { size: LogoSize.Md; source: "qrc:/missing.png" }
+                    Label { text: "A card"; Layout.fillWidth: true }
+                }
+            }
+        }
+        EmptyState {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            icon: "inbox"
+            title: "No messages yet"
+            message: "Messages from TUVEK JAMB AI will appear here."
+            actionLabel: "Refresh"
+            action: function() {}
+        }
+    }
+}
+)", QUrl("qrc:/Tuvek/tour/Gallery.qml"));
+        std::unique_ptr<QObject> gallery(component.create());
+        QVERIFY2(gallery, qPrintable(component.errorString()));
+        auto *window = qobject_cast<QQuickWindow *>(gallery.get());
+        settle(300);
+        const QString file = m_out.filePath(QStringLiteral("widgets.png"));
+        QVERIFY(window->grabWindow().save(file));
+        QVERIFY(hasMoreThanOneColour(QImage(file)));
+        appRouter().go("/home");
     }
 
     void everyRouteHasItsPicture()
