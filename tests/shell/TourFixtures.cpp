@@ -1,5 +1,12 @@
 #include "TourFixtures.h"
 
+#include <QHttpServerResponse>
+#include <QJsonObject>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+
 namespace tuvek::tour {
 
 QString fileNameFor(const QString &path)
@@ -9,6 +16,49 @@ QString fileNameFor(const QString &path)
     name.replace(QLatin1Char('-'), QLatin1Char('_'));
     return name.isEmpty() ? QStringLiteral("root") : name;
 }
+
+namespace {
+// The first object named `name` on the current screen: its items, their QObject children and its
+// dialogs. (The previous screen may still be on its way out with objects of the same names.)
+QObject *findInWindow(QQuickWindow *window, const QString &name)
+{
+    auto *stack = window->property("stackView").value<QObject *>();
+    QObject *screen = stack ? stack->property("currentItem").value<QObject *>() : nullptr;
+    QList<QObject *> pending{screen ? screen : window->contentItem()};
+    while (!pending.isEmpty()) {
+        QObject *o = pending.takeFirst();
+        if (o->objectName() == name)
+            return o;
+        pending.append(o->children());
+        if (auto *item = qobject_cast<QQuickItem *>(o))
+            for (QQuickItem *child : item->childItems())
+                if (!pending.contains(child))
+                    pending.append(child);
+    }
+    return nullptr;
+}
+
+// Runs `action` on the window once the route has opened (from the event loop of the settle phase).
+void afterOpen(TourContext &c, std::function<void(QQuickWindow *)> action)
+{
+    QQuickWindow *window = c.window;
+    QTimer::singleShot(0, window, [window, action] { action(window); });
+}
+
+void click(QQuickWindow *window, const QString &name)
+{
+    if (QObject *button = findInWindow(window, name))
+        QMetaObject::invokeMethod(button, "clicked");
+    else
+        qWarning().noquote() << "[Tour] no" << name;
+}
+
+void type(QQuickWindow *window, const QString &field, const QString &text)
+{
+    if (QObject *o = findInWindow(window, field))
+        o->setProperty("text", text);
+}
+} // namespace
 
 QList<TourStop> tourStops()
 {
@@ -32,6 +82,33 @@ QList<TourStop> tourStops()
         {"/marketer/portal"},
         {"/notifications"},
         {"/info"},
+        // Further pictures of single screens, after every route has its own.
+        {"/login", {}, "login_without_message"},
+        {"/signup", {}, "signup_error",
+         [](TourContext &c) {
+             afterOpen(c, [](QQuickWindow *w) {
+                 type(w, "fullNameField", "Ada Obi");
+                 type(w, "phoneField", "08012345678");
+                 type(w, "passwordField", "secret1");
+                 type(w, "confirmPasswordField", "secret1");
+                 for (const char *chip : {"chip_Use of English", "chip_Physics", "chip_Chemistry"})
+                     click(w, QString::fromLatin1(chip));
+                 click(w, "activateButton");
+             });
+         }},
+        {"/info", {}, "info_support_dialog", [](TourContext &c) { afterOpen(c, [](QQuickWindow *w) { click(w, "contactButton"); }); }},
+        {"/login", {}, "login_forgot_password", [](TourContext &c) { afterOpen(c, [](QQuickWindow *w) { click(w, "forgotPasswordButton"); }); }},
+        {"/splash", {}, "splash_force_update",
+         [](TourContext &c) {
+             c.server.http().route("/app/v1/version", [] {
+                 return QHttpServerResponse(QJsonObject{
+                     {"success", true}, {"latest_version", "1.4.0"}, {"min_supported_version", "1.3.0"},
+                     {"download_url", "https://tuvekjamb.ng/download"},
+                     {"release_notes", "Faster question loading and a clearer results screen."},
+                     {"force_update", true}});
+             });
+         },
+         1600},
     };
 }
 
