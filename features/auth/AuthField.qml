@@ -58,7 +58,7 @@ ColumnLayout {
 
         AbstractButton {
             id: eye
-            objectName: "eyeButton"
+            objectName: root.showEye ? "eyeButton" : ""
             visible: root.showEye
             implicitWidth: 40
             implicitHeight: 40

@@ -13,10 +13,6 @@ Page {
         showBack: true
     }
 
-    SupportBackend {
-        id: support
-    }
-
     component Heading: Label {
         color: AppTheme.light.text
         font.pixelSize: AppTheme.light.titleSize
@@ -75,7 +71,7 @@ Page {
                     size: 20
                 }
                 Label {
-                    text: support.phone
+                    text: Support.phone
                     color: AppTheme.light.text
                     font.weight: Font.Medium
                 }

@@ -13,10 +13,6 @@ AppDialog {
     title: "Contact support"
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    SupportBackend {
-        id: support
-    }
-
     ColumnLayout {
         width: parent.width
         spacing: 10
@@ -28,7 +24,7 @@ AppDialog {
         }
         TextEdit {
             objectName: "supportNumber"
-            text: support.phone
+            text: Support.phone
             readOnly: true
             selectByMouse: true
             color: AppTheme.light.primary
@@ -52,7 +48,7 @@ AppDialog {
             objectName: "copyNumberButton"
             text: "Copy number"
             onClicked: {
-                support.copyNumber()
+                Support.copyNumber()
                 const screen = dialog.screen
                 dialog.close()
                 Notices.show(screen, "Number copied", 4000)
