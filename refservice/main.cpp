@@ -1,0 +1,126 @@
+// tuvek_refservice: the local reference service of the TUVEK JAMB AI client.
+// The first line on stdout is the base address; everything else goes to stderr.
+#include "Bank.h"
+#include "Service.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QJsonDocument>
+
+#include <csignal>
+#include <cstdio>
+
+using namespace tuvek::refservice;
+
+int main(int argc, char **argv)
+{
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_IGN); // a reader that goes away must not end the service
+#endif
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tuvek_refservice"));
+
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Local reference service for the TUVEK JAMB AI client."));
+    p.addHelpOption();
+    auto opt = [&](const char *name, const char *help, const char *value = nullptr, const char *def = nullptr) {
+        QCommandLineOption o(QString::fromLatin1(name), QString::fromLatin1(help));
+        if (value)
+            o.setValueName(QString::fromLatin1(value));
+        if (def)
+            o.setDefaultValue(QString::fromLatin1(def));
+        p.addOption(o);
+    };
+    opt("port", "Port to listen on (0 picks a free one).", "N", "0");
+    opt("data", "Data folder (state.json, documents/).", "DIR");
+    opt("listen", "Address to listen on (default 127.0.0.1).", "ADDR", "127.0.0.1");
+    opt("token-lifetime", "Lifetime of candidate access tokens.", "SECONDS", "3600");
+    opt("exam-minutes", "Length of a timed examination.", "MINUTES", "120");
+    opt("demo-minutes", "Length of a timed demo.", "MINUTES", "10");
+    opt("grace-seconds", "How long after its time a timed session is closed.", "SECONDS", "30");
+    opt("min-version", "Lowest supported client version.", "VERSION", "1.0.0");
+    opt("latest-version", "Latest client version.", "VERSION", "1.0.0");
+    opt("download-url", "Where the latest client is downloaded.", "URL", "https://tuvekjamb.example/download");
+    opt("release-notes", "Release notes of the latest version.", "TEXT");
+    opt("force-update", "Demand an update from every client.");
+    opt("replace-sessions", "At start, treat every candidate as signed in elsewhere (old tokens are replaced).");
+    opt("verbose", "Log every API request (method and path) to stderr; injected faults are always logged.");
+    opt("seed", "Seed of the fault generator.", "N", "1");
+    opt("latency-ms", "Added latency of every API reply.", "MS", "0");
+    opt("drop-fraction", "Fraction of API requests whose connection is dropped.", "F", "0");
+    opt("error-fraction", "Fraction of API requests answered with a 5xx status.", "F", "0");
+    opt("stall-fraction", "Fraction of API replies held back for --stall-ms.", "F", "0");
+    opt("stall-ms", "How long a stalled reply is held back.", "MS", "35000");
+    opt("synthetic-pack", "Print a pack of N generated questions as JSON and exit.", "N");
+    p.process(app);
+
+    auto number = [&](const char *name, double lo, double hi) {
+        bool ok = false;
+        const double v = p.value(QString::fromLatin1(name)).toDouble(&ok);
+        if (!ok || v < lo || v > hi) {
+            std::fprintf(stderr, "--%s must be a number from %g to %g.\n", name, lo, hi);
+            std::exit(2);
+        }
+        return v;
+    };
+
+    if (p.isSet("synthetic-pack")) {
+        const QJsonObject pack = syntheticPack(int(number("synthetic-pack", 0, 1000000)), quint32(number("seed", 0, 4294967295.0)));
+        const QByteArray out = QJsonDocument(pack).toJson(QJsonDocument::Compact);
+        std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+        std::fputc('\n', stdout);
+        return 0;
+    }
+    if (!p.isSet("data")) {
+        std::fprintf(stderr, "--data DIR is required.\n");
+        return 2;
+    }
+
+    ServiceOptions o;
+    o.dataDir = p.value("data");
+    o.tokenLifetimeSeconds = int(number("token-lifetime", 1, 365 * 24 * 3600));
+    o.examMinutes = int(number("exam-minutes", 1, 24 * 60));
+    o.demoMinutes = int(number("demo-minutes", 1, 24 * 60));
+    o.graceSeconds = int(number("grace-seconds", 0, 3600));
+    o.minVersion = p.value("min-version");
+    o.latestVersion = p.value("latest-version");
+    o.downloadUrl = p.value("download-url");
+    o.releaseNotes = p.value("release-notes");
+    o.forceUpdate = p.isSet("force-update");
+    o.replaceSessionsAtStart = p.isSet("replace-sessions");
+    o.verbose = p.isSet("verbose");
+
+    Service service(o);
+    Faults &f = service.faults();
+    f.reseed(quint32(number("seed", 0, 4294967295.0)));
+    f.latencyMs = int(number("latency-ms", 0, 600000));
+    f.dropFraction = number("drop-fraction", 0, 1);
+    f.errorFraction = number("error-fraction", 0, 1);
+    f.stallFraction = number("stall-fraction", 0, 1);
+    f.stallMs = int(number("stall-ms", 0, 600000));
+
+    QString error;
+    if (!service.start(&error)) {
+        std::fprintf(stderr, "[RefService] %s\n", qPrintable(error));
+        return 1;
+    }
+    const QHostAddress address(p.value("listen"));
+    if (address.isNull()) {
+        std::fprintf(stderr, "--listen needs an IP address.\n");
+        return 2;
+    }
+    const quint16 port = service.listen(address, quint16(number("port", 0, 65535)));
+    if (port == 0) {
+        std::fprintf(stderr, "[RefService] Cannot listen on %s.\n", qPrintable(p.value("listen")));
+        return 1;
+    }
+    QString host = address.toString();
+    if (address == QHostAddress::AnyIPv4 || address == QHostAddress::Any)
+        host = QStringLiteral("127.0.0.1");
+    else if (address.protocol() == QAbstractSocket::IPv6Protocol)
+        host = u'[' + host + u']';
+    std::printf("http://%s:%u\n", qPrintable(host), unsigned(port));
+    std::fflush(stdout);
+    std::fprintf(stderr, "[RefService] Serving %s on port %u.\n", qPrintable(o.dataDir), unsigned(port));
+    return app.exec();
+}

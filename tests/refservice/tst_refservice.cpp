@@ -1,0 +1,791 @@
+// Speaks HTTP to the built reference service, started as a child process on a free loopback port.
+#include "ServiceProcess.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkInterface>
+#include <QTest>
+
+using namespace tuvek::test;
+
+namespace {
+
+// Checks JSON types by key. Types: str, int, num, bool, obj, arr, null; alternatives with "|".
+QString typeProblems(const QJsonObject &o, std::initializer_list<std::pair<const char *, const char *>> expected)
+{
+    QStringList problems;
+    for (const auto &[key, types] : expected) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        bool okay = false;
+        for (const QString &t : QString::fromLatin1(types).split(u'|')) {
+            okay = okay || (t == "str" && v.isString()) || (t == "num" && v.isDouble()) || (t == "bool" && v.isBool())
+                || (t == "obj" && v.isObject()) || (t == "arr" && v.isArray()) || (t == "null" && v.isNull())
+                || (t == "int" && v.isDouble() && v.toDouble() == double(v.toInteger()));
+        }
+        if (!okay)
+            problems << QStringLiteral("%1 should be %2 but is %3").arg(key, types,
+                                                                          QString::fromUtf8(QJsonDocument(QJsonObject{{"v", v}}).toJson(QJsonDocument::Compact)));
+    }
+    return problems.join("; ");
+}
+
+#define CHECK_TYPES(obj, ...)                                                                                          \
+    do {                                                                                                               \
+        const QString p_ = typeProblems(obj, __VA_ARGS__);                                                             \
+        QVERIFY2(p_.isEmpty(), qPrintable(p_));                                                                        \
+    } while (0)
+
+struct BankKey
+{
+    QHash<int, QString> key;          // question id -> correct letter (empty: not scored)
+};
+
+BankKey loadBank()
+{
+    QFile f(qEnvironmentVariable("TUVEK_SOURCE_DIR") + "/refservice/bank/bank.json");
+    BankKey b;
+    if (!f.open(QIODevice::ReadOnly))
+        return b;
+    for (const auto &v : QJsonDocument::fromJson(f.readAll()).object().value("questions").toArray())
+        b.key.insert(v.toObject().value("id").toInt(), v.toObject().value("correct_answer").toString());
+    return b;
+}
+
+QString wrongLetter(const QString &right) { return right == "A" ? "B" : "A"; }
+
+QJsonObject answer(int id, const QString &letter, const QString &at)
+{
+    return {{"question_id", id}, {"answer", letter}, {"client_answered_at", at}};
+}
+
+QJsonObject progress(const QString &session, const QJsonArray &answers, const QString &subject, int index,
+                     const QStringList &completed)
+{
+    return {{"session_id", session}, {"answers", answers},
+            {"position", QJsonObject{{"subject", subject}, {"question_index", index},
+                                     {"subjects_completed", QJsonArray::fromStringList(completed)}}}};
+}
+
+void checkStartReply(const QJsonObject &r)
+{
+    CHECK_TYPES(r, {{"success", "bool"}, {"session_id", "str"}, {"question", "obj"}, {"pack", "obj"}, {"local", "obj"},
+                    {"message", "str|null"}, {"is_guest", "bool|null"}});
+    QCOMPARE(r.value("success"), QJsonValue(true));
+    CHECK_TYPES(r.value("question").toObject(),
+                {{"subject", "str"}, {"subject_names", "arr"}, {"mode", "str"}, {"question_number", "int"},
+                 {"exam_duration_minutes", "int"}, {"session_started_at", "str"}, {"server_now", "str"}});
+    const QJsonObject local = r.value("local").toObject();
+    CHECK_TYPES(local, {{"session_id", "str"}, {"current_subject", "str"}, {"subject_order", "arr"},
+                        {"subjects_completed", "arr"}, {"current_question_index", "int"}, {"mode", "str"},
+                        {"clock", "obj"}, {"answers", "obj"}});
+    CHECK_TYPES(local.value("clock").toObject(),
+                {{"session_started_at", "str"}, {"server_now", "str"}, {"exam_duration_minutes", "int"}});
+    QVERIFY(QDateTime::fromString(local.value("clock").toObject().value("server_now").toString(), Qt::ISODateWithMs).isValid());
+}
+
+void checkPack(const QJsonObject &pack, const QString &subject, bool reveal)
+{
+    CHECK_TYPES(pack, {{"subject", "str"}, {"questions", "arr"}});
+    QCOMPARE(pack.value("subject").toString(), subject);
+    QVERIFY(!pack.value("questions").toArray().isEmpty());
+    for (const auto &v : pack.value("questions").toArray()) {
+        const QJsonObject q = v.toObject();
+        CHECK_TYPES(q, {{"id", "int"}, {"question_text", "str"}, {"options", "obj"}, {"has_images", "obj"}});
+        QCOMPARE(q.value("options").toObject().keys(), (QStringList{"A", "B", "C", "D"}));
+        if (!reveal)
+            QVERIFY(!q.contains("correct_answer") && !q.contains("explanation"));
+        else
+            CHECK_TYPES(q, {{"explanation", "str"}});
+        if (q.contains("correct_answer"))
+            QVERIFY(q.value("options").toObject().contains(q.value("correct_answer").toString()));
+    }
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestRefService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void accountRepliesHaveTheirShapes();
+    void wholeTimedSession();
+    void guestDemoUsesItsKey();
+    void sessionPastItsTimeIsClosed();
+    void expiredTokenIsRefreshed();
+    void secondLoginReplacesTheFirst();
+    void documentNamesLeavingTheFolderAreRefused_data();
+    void documentNamesLeavingTheFolderAreRefused();
+    void messagesAndMarketers();
+    void faultSwitches();
+    void controlRefusesOtherPeers();
+    void restartKeepsAccountsAndSessions();
+    void syntheticPackIsAPack();
+
+private:
+    ServiceProcess m_service;
+    BankKey m_bank;
+};
+
+void TestRefService::initTestCase()
+{
+    m_bank = loadBank();
+    QVERIFY2(!m_bank.key.isEmpty(), "the sample bank could not be read");
+    QVERIFY(m_service.start());
+    QCOMPARE(m_service.base().host(), QStringLiteral("127.0.0.1"));
+}
+
+void TestRefService::accountRepliesHaveTheirShapes()
+{
+    HttpResult r = m_service.post("/app/v1/auth/login", {{"phone", "08030000001"}, {"password", "practice123"}});
+    QCOMPARE(r.status, 200);
+    CHECK_TYPES(r.json, {{"success", "bool"}, {"access_token", "str"}, {"refresh_token", "str"}, {"user", "obj"}});
+    const QJsonObject user = r.json.value("user").toObject();
+    CHECK_TYPES(user, {{"id", "int"}, {"telegram_id", "str"}, {"full_name", "str"}, {"phone_number", "str|null"},
+                           {"subject_combination", "arr"}, {"exam_year", "int"}, {"status", "str"}, {"is_marketer", "bool"}});
+    const QString token = r.json.value("access_token").toString();
+
+    r = m_service.get("/app/v1/auth/me", {}, ServiceProcess::bearer(token));
+    QCOMPARE(r.status, 200);
+    CHECK_TYPES(r.json, {{"success", "bool"}, {"user", "obj"}});
+
+    r = m_service.post("/app/v1/auth/login", {{"phone", "08030000001"}, {"password", "wrong-password"}});
+    QCOMPARE(r.status, 401);
+    CHECK_TYPES(r.detail(), {{"error", "str"}, {"message", "str"}});
+
+    // Sign-up: a taken phone and a bad subject list are refused with a readable detail.
+    r = m_service.post("/app/v1/registration/complete-signup",
+                       {{"full_name", "Someone"}, {"phone_number", "08030000001"},
+                        {"subject_combination", QJsonArray{"Use of English", "Mathematics", "Physics", "Chemistry"}},
+                        {"exam_year", 2026}, {"password", "secret-pass"}});
+    QCOMPARE(r.status, 409);
+    QCOMPARE(r.detail().value("error").toString(), QStringLiteral("phone_taken"));
+    r = m_service.post("/app/v1/registration/complete-signup",
+                       {{"full_name", "Someone"}, {"phone_number", "08031111111"},
+                        {"subject_combination", QJsonArray{"Use of English", "Mathematics"}},
+                        {"exam_year", 2026}, {"password", "secret-pass"}});
+    QCOMPARE(r.status, 400);
+    QVERIFY(!r.detail().value("message").toString().isEmpty());
+
+    r = m_service.get("/app/v1/catalog/meta");
+    CHECK_TYPES(r.json, {{"subjects", "arr"}, {"years_by_subject", "obj"}, {"practice_sets", "arr"}, {"modes", "arr"}});
+    QCOMPARE(r.json.value("subjects").toArray().size(), 4);
+    for (const auto &v : r.json.value("years_by_subject").toObject())
+        for (const auto &y : v.toArray())
+            QVERIFY(y.isDouble() && y.toDouble() == double(y.toInt()));
+    for (const auto &v : r.json.value("practice_sets").toArray())
+        CHECK_TYPES(v.toObject(), {{"id", "int"}, {"name", "str"}, {"description", "str|null"}});
+    QStringList keys;
+    for (const auto &v : r.json.value("modes").toArray()) {
+        CHECK_TYPES(v.toObject(), {{"key", "str"}, {"label", "str"}});
+        keys << v.toObject().value("key").toString();
+    }
+    QCOMPARE(keys, (QStringList{"timed", "untimed", "untimed_solution"}));
+
+    r = m_service.get("/app/v1/version", QUrlQuery{{"current", "1.0.0"}});
+    CHECK_TYPES(r.json, {{"latest_version", "str"}, {"download_url", "str"}, {"min_supported_version", "str"},
+                         {"release_notes", "str|null"}, {"force_update", "bool"}});
+    QCOMPARE(r.json.value("force_update"), QJsonValue(false));
+    QCOMPARE(m_service.get("/app/v1/version", QUrlQuery{{"current", "0.9.5"}}).json.value("force_update"), QJsonValue(true));
+
+    r = m_service.post("/app/v1/auth/logout", {}, ServiceProcess::bearer(token));
+    QCOMPARE(r.json.value("success"), QJsonValue(true));
+    QCOMPARE(m_service.get("/app/v1/auth/me", {}, ServiceProcess::bearer(token)).status, 401);
+}
+
+void TestRefService::wholeTimedSession()
+{
+    QVERIFY(!m_service.newCandidate("08040000001").isEmpty());
+    const HttpResult login = m_service.post("/app/v1/auth/login", {{"phone", "08040000001"}, {"password", "secret-pass-1"}});
+    QCOMPARE(login.status, 200);
+    const auto auth = ServiceProcess::bearer(login.json.value("access_token").toString());
+
+    HttpResult r = m_service.post("/app/v1/practice/start",
+                                  {{"mode", "timed"}, {"subject", "Use of English"}, {"question_type", "government"},
+                                   {"year", 2019}}, auth);
+    QCOMPARE(r.status, 200);
+    checkStartReply(r.json);
+    const QString sid = r.json.value("session_id").toString();
+    const QStringList order = r.json.value("local").toObject().value("subject_order").toVariant().toStringList();
+    QCOMPARE(order, (QStringList{"Use of English", "Mathematics", "Physics", "Chemistry"}));
+    QCOMPARE(r.json.value("question").toObject().value("exam_duration_minutes").toInt(), 120);
+    checkPack(r.json.value("pack").toObject(), "Use of English", false);
+    QHash<QString, QList<int>> ids;
+    for (const auto &v : r.json.value("pack").toObject().value("questions").toArray())
+        ids["Use of English"] << v.toObject().value("id").toInt();
+    QCOMPARE(ids["Use of English"].size(), 60);
+
+    // A second start while this one is open is refused.
+    r = m_service.post("/app/v1/practice/start",
+                       {{"mode", "untimed"}, {"subject", "Physics"}, {"question_type", "government"}, {"year", 2019}}, auth);
+    QCOMPARE(r.json.value("success"), QJsonValue(false));
+    QCOMPARE(r.json.value("error").toString(), QStringLiteral("active_session"));
+
+    for (const QString &subject : order.mid(1)) {
+        r = m_service.get("/app/v1/practice/pack", QUrlQuery{{"subject", subject}}, auth);
+        QCOMPARE(r.json.value("success"), QJsonValue(true));
+        checkPack(r.json.value("pack").toObject(), subject, false);
+        for (const auto &v : r.json.value("pack").toObject().value("questions").toArray())
+            ids[subject] << v.toObject().value("id").toInt();
+        QCOMPARE(ids[subject].size(), 40);
+    }
+
+    const QList<int> &eng = ids["Use of English"];
+    const QString k4 = m_bank.key.value(eng[3]), k5 = m_bank.key.value(eng[4]);
+    QJsonArray first{answer(eng[0], m_bank.key.value(eng[0]), "2026-05-01T10:00:01.000"),
+                     answer(eng[1], m_bank.key.value(eng[1]), "2026-05-01T10:00:02.000"),
+                     answer(eng[2], m_bank.key.value(eng[2]), "2026-05-01T10:00:03.000"),
+                     answer(eng[3], wrongLetter(k4), "2026-05-01T10:00:04.000"),
+                     answer(eng[4], wrongLetter(k5), "2026-05-01T10:00:05.000")};
+    const QJsonObject sync1 = progress(sid, first, "Use of English", 4, {});
+    r = m_service.post("/app/v1/practice/sync", sync1, auth);
+    CHECK_TYPES(r.json, {{"success", "bool"}, {"session_id", "str"}, {"completed_subjects", "int|null"},
+                         {"total_subjects", "int|null"}, {"remaining_subjects", "arr|null"}});
+    QCOMPARE(r.json.value("success"), QJsonValue(true));
+    QCOMPARE(r.json.value("changes").toInt(), 6); // five answers and the position
+
+    // The same sync again changes nothing, not even the saved state.
+    const QByteArray saved = readFile(m_service.dataDir() + "/state.json");
+    r = m_service.post("/app/v1/practice/sync", sync1, auth);
+    QCOMPARE(r.json.value("success"), QJsonValue(true));
+    QCOMPARE(r.json.value("changes").toInt(), 0);
+    QCOMPARE(readFile(m_service.dataDir() + "/state.json"), saved);
+
+    // An older answer time loses; a later one wins.
+    r = m_service.post("/app/v1/practice/sync",
+                       progress(sid, {answer(eng[3], k4, "2026-05-01T10:00:00.500")}, "Use of English", 4, {}), auth);
+    QCOMPARE(r.json.value("changes").toInt(), 0);
+    r = m_service.post("/app/v1/practice/sync",
+                       progress(sid, {answer(eng[3], k4, "2026-05-01T10:01:00.000"),
+                                      answer(ids["Mathematics"][0], m_bank.key.value(ids["Mathematics"][0]), "2026-05-01T10:02:00.000")},
+                                "Mathematics", 0, {"Use of English"}), auth);
+    QCOMPARE(r.json.value("changes").toInt(), 3);
+    QCOMPARE(r.json.value("remaining_subjects").toArray().size(), 3);
+
+    r = m_service.get("/app/v1/practice/current", {}, auth);
+    CHECK_TYPES(r.json, {{"success", "bool"}, {"session", "obj"}, {"question", "obj"}, {"pack", "obj"}, {"local", "obj"}});
+    const QJsonObject session = r.json.value("session").toObject();
+    CHECK_TYPES(session, {{"session_id", "str"}, {"is_completed", "bool"}, {"subject", "str"},
+                          {"question_number", "int"}, {"total_questions", "int"}, {"mode", "str"}});
+    QCOMPARE(session.value("subject").toString(), QStringLiteral("Mathematics"));
+    const QJsonObject known = r.json.value("local").toObject().value("answers").toObject();
+    QCOMPARE(known.size(), 6);
+    QCOMPARE(known.value(QString::number(eng[3])).toObject().value("letter").toString(), k4);
+    CHECK_TYPES(known.value(QString::number(eng[3])).toObject(), {{"letter", "str"}, {"at", "str"}});
+
+    r = m_service.post("/app/v1/practice/submit", progress(sid, {}, "Chemistry", 39, order), auth);
+    QCOMPARE(r.json.value("success"), QJsonValue(true));
+    const QJsonObject results = r.json.value("results").toObject();
+    CHECK_TYPES(results, {{"per_subject", "arr"}, {"total_correct", "int"}, {"total_incorrect", "int"},
+                          {"total_unanswered", "int"}, {"total_questions", "int"}, {"mode", "str"},
+                          {"attempted_subjects", "arr|null"}, {"completed_subjects", "arr|null"},
+                          {"aggregate", "num|null"}, {"total_subjects", "int|null"}});
+    QCOMPARE(results.value("total_correct").toInt(), 5);
+    QCOMPARE(results.value("total_incorrect").toInt(), 1);
+    int graded = 0;
+    double total = 0;
+    const QJsonArray per = results.value("per_subject").toArray();
+    QCOMPARE(per.size(), 4);
+    for (int i = 0; i < per.size(); ++i) {
+        const QJsonObject s = per.at(i).toObject();
+        CHECK_TYPES(s, {{"subject", "str"}, {"correct", "int"}, {"incorrect", "int"}, {"unanswered", "int"},
+                        {"total", "int"}, {"score", "num"}, {"status", "str|null"}});
+        const QString subject = s.value("subject").toString();
+        int scored = 0;
+        for (int id : ids[subject])
+            scored += m_bank.key.value(id).isEmpty() ? 0 : 1;
+        QCOMPARE(s.value("total").toInt(), scored);
+        const int correct = subject == "Use of English" ? 4 : subject == "Mathematics" ? 1 : 0;
+        QCOMPARE(s.value("correct").toInt(), correct);
+        QCOMPARE(s.value("score").toDouble(), qRound64(correct * 10000.0 / scored) / 100.0);
+        QVERIFY(s.value("score").toDouble() <= 100.0);
+        graded += scored;
+        total += s.value("score").toDouble();
+    }
+    QCOMPARE(results.value("total_questions").toInt(), graded);
+    QVERIFY(total <= 400.0);
+
+    r = m_service.get("/app/v1/practice/review", {}, auth);
+    QCOMPARE(r.json.value("success"), QJsonValue(true));
+    const QJsonObject review = r.json.value("review").toObject();
+    CHECK_TYPES(review, {{"to_review_list", "arr"}, {"total_incorrect", "int"}, {"total_unanswered", "int"}});
+    QCOMPARE(review.value("total_incorrect").toInt(), 1);
+    QCOMPARE(review.value("total_unanswered").toInt(), graded - 6);
+    const QJsonObject missed = review.value("to_review_list").toArray().first().toObject();
+    CHECK_TYPES(missed, {{"subject", "str"}, {"question_text", "str"}, {"user_answer", "str"}, {"correct_answer", "str"},
+                         {"explanation", "str"}, {"status", "str"}});
+    QCOMPARE(missed.value("status").toString(), QStringLiteral("missed"));
+    QCOMPARE(missed.value("user_answer").toString(), wrongLetter(k5));
+    QCOMPARE(missed.value("correct_answer").toString(), k5);
+
+    r = m_service.get("/app/v1/results", QUrlQuery{{"limit", "20"}}, auth);
+    CHECK_TYPES(r.json, {{"success", "bool"}, {"sessions", "arr"}});
+    QCOMPARE(r.json.value("sessions").toArray().size(), 1);
+    const QJsonObject past = r.json.value("sessions").toArray().first().toObject();
+    CHECK_TYPES(past, {{"session_id", "str"}, {"mode", "str|null"}, {"started_at", "str|null"}, {"ended_at", "str|null"},
+                       {"duration_seconds", "int|null"}, {"submitted_early", "bool"}, {"time_expired", "bool"},
+                       {"per_subject", "arr"}, {"total_correct", "int"}, {"total_questions", "int"},
+                       {"aggregate", "num|null"}});
+    QCOMPARE(past.value("session_id").toString(), sid);
+    QCOMPARE(past.value("submitted_early"), QJsonValue(false));
+    for (const auto &v : past.value("per_subject").toArray())
+        CHECK_TYPES(v.toObject(), {{"subject", "str"}, {"correct", "int"}, {"total", "int"}, {"score", "num"}});
+
+    // The session is closed: syncs now say so, and no session is current.
+    r = m_service.post("/app/v1/practice/sync", progress(sid, {}, "Chemistry", 0, order), auth);
+    QCOMPARE(r.json.value("error").toString(), QStringLiteral("session_completed"));
+    QCOMPARE(m_service.get("/app/v1/practice/current", {}, auth).json.value("success"), QJsonValue(false));
+}
+
+void TestRefService::guestDemoUsesItsKey()
+{
+    HttpResult r = m_service.post("/app/v1/practice/demo", {{"mode", "untimed"}});
+    checkStartReply(r.json);
+    CHECK_TYPES(r.json, {{"session_key", "str"}});
+    const QString key = r.json.value("session_key").toString();
+    const QString sid = r.json.value("session_id").toString();
+    QVERIFY(!key.isEmpty());
+    QCOMPARE(r.json.value("question").toObject().value("subject").toString(), QStringLiteral("Use of English"));
+    checkPack(r.json.value("pack").toObject(), "Use of English", true); // "untimed" reveals solutions
+    QVERIFY(r.json.value("pack").toObject().value("questions").toArray().size() >= 10);
+    const int firstId = r.json.value("pack").toObject().value("questions").toArray().first().toObject().value("id").toInt();
+
+    r = m_service.post("/app/v1/practice/demo", {{"mode", "timed"}}, {{"X-Demo-Session", key.toUtf8()}});
+    QCOMPARE(r.status, 200);
+    QCOMPARE(r.json.value("success"), QJsonValue(false));
+    QCOMPARE(r.json.value("error").toString(), QStringLiteral("active_session"));
+    QVERIFY(r.json.value("message").isString());
+
+    r = m_service.post("/app/v1/practice/sync",
+                       progress(sid, {answer(firstId, "C", "2026-05-01T09:00:00.000")}, "Use of English", 1, {}),
+                       {{"X-Demo-Session", key.toUtf8()}});
+    QCOMPARE(r.json.value("success"), QJsonValue(true));
+
+    // Resume: the current session, with the answer and position the server holds.
+    r = m_service.get("/app/v1/practice/current", QUrlQuery{{"demo_session", key}});
+    QCOMPARE(r.json.value("success"), QJsonValue(true));
+    QCOMPARE(r.json.value("session").toObject().value("session_id").toString(), sid);
+    QCOMPARE(r.json.value("session").toObject().value("is_completed"), QJsonValue(false));
+    QCOMPARE(r.json.value("local").toObject().value("current_question_index").toInt(), 1);
+    QCOMPARE(r.json.value("local").toObject().value("answers").toObject().value(QString::number(firstId))
+                 .toObject().value("letter").toString(), QStringLiteral("C"));
+    r = m_service.get("/app/v1/practice/pack", QUrlQuery{{"subject", "Use of English"}, {"demo_session", key}});
+    QCOMPARE(r.json.value("success"), QJsonValue(true));
+
+    // Without the key the guest is nobody; another key sees nothing of this session.
+    QCOMPARE(m_service.get("/app/v1/practice/current").status, 401);
+    QCOMPARE(m_service.get("/app/v1/practice/current", QUrlQuery{{"demo_session", "not-a-key"}}).json.value("success"),
+             QJsonValue(false));
+    r = m_service.post("/app/v1/practice/done", progress(sid, {}, "Use of English", 9, {"Use of English"}),
+                       {{"X-Demo-Session", "not-a-key"}});
+    QCOMPARE(r.json.value("error").toString(), QStringLiteral("session_not_found"));
+
+    r = m_service.post("/app/v1/practice/done", progress(sid, {}, "Use of English", 9, {"Use of English"}),
+                       {{"X-Demo-Session", key.toUtf8()}});
+    QVERIFY(r.json.value("results").isObject());
+    r = m_service.get("/app/v1/practice/review", QUrlQuery{{"demo_session", key}});
+    QCOMPARE(r.json.value("success"), QJsonValue(true));
+    // After the demo is finished, the same key may start a new one.
+    r = m_service.post("/app/v1/practice/demo", {{"mode", "timed"}}, {{"X-Demo-Session", key.toUtf8()}});
+    QCOMPARE(r.json.value("success"), QJsonValue(true));
+    QCOMPARE(r.json.value("session_key").toString(), key);
+}
+
+void TestRefService::sessionPastItsTimeIsClosed()
+{
+    const QString token = m_service.newCandidate("08040000002");
+    const auto auth = ServiceProcess::bearer(token);
+    HttpResult r = m_service.post("/app/v1/practice/start",
+                                  {{"mode", "timed"}, {"subject", "Mathematics"}, {"question_type", "practice"},
+                                   {"practice_set_id", 1}}, auth);
+    QCOMPARE(r.json.value("success"), QJsonValue(true));
+    const QString sid = r.json.value("session_id").toString();
+    const int firstId = r.json.value("pack").toObject().value("questions").toArray().first().toObject().value("id").toInt();
+    QVERIFY(m_service.post("/app/v1/practice/sync",
+                           progress(sid, {answer(firstId, "A", "2026-05-01T09:00:00.000")}, "Mathematics", 0, {}), auth)
+                .json.value("success").toBool());
+
+    // Two hours and a minute later (the service's clock is moved; nobody waits). The access token has
+    // expired with the clock, so the candidate logs in again.
+    QCOMPARE(m_service.control({{"advance_clock_seconds", 121 * 60}}).status, 200);
+    r = m_service.post("/app/v1/practice/sync", progress(sid, {}, "Mathematics", 1, {}), auth);
+    QCOMPARE(r.status, 401);
+    QCOMPARE(r.detail().value("error").toString(), QStringLiteral("token_expired"));
+    r = m_service.post("/app/v1/auth/login", {{"phone", "08040000002"}, {"password", "secret-pass-1"}});
+    const auto auth2 = ServiceProcess::bearer(r.json.value("access_token").toString());
+
+    // The service closed the session by itself: it is already in the history, before anyone asked.
+    r = m_service.get("/app/v1/results", {}, auth2);
+    QCOMPARE(r.json.value("sessions").toArray().size(), 1);
+    QCOMPARE(r.json.value("sessions").toArray().first().toObject().value("session_id").toString(), sid);
+
+    r = m_service.post("/app/v1/practice/sync", progress(sid, {answer(firstId, "B", "2026-05-01T11:00:00.000")},
+                                                         "Mathematics", 1, {}), auth2);
+    QCOMPARE(r.json.value("success"), QJsonValue(false));
+    QCOMPARE(r.json.value("error").toString(), QStringLiteral("session_completed"));
+    QVERIFY(r.json.value("results").isObject());
+    QCOMPARE(m_service.get("/app/v1/practice/current", {}, auth2).json.value("success"), QJsonValue(false));
+
+    r = m_service.post("/app/v1/practice/force-submit", progress(sid, {}, "Mathematics", 1, {}), auth2);
+    QCOMPARE(r.json.value("success"), QJsonValue(true));
+    QVERIFY(r.json.value("results").isObject());
+    r = m_service.get("/app/v1/results", {}, auth2);
+    const QJsonObject past = r.json.value("sessions").toArray().first().toObject();
+    QCOMPARE(past.value("time_expired"), QJsonValue(true));
+    QCOMPARE(past.value("duration_seconds").toInt(), 120 * 60);
+    // The late answer did not count: the answer held is the one given in time.
+    const QJsonArray per = past.value("per_subject").toArray();
+    QCOMPARE(per.first().toObject().value("correct").toInt(), m_bank.key.value(firstId) == "A" ? 1 : 0);
+}
+
+void TestRefService::expiredTokenIsRefreshed()
+{
+    ServiceProcess service;
+    QVERIFY(service.start({"--token-lifetime", "60"}));
+    HttpResult r = service.post("/app/v1/auth/login", {{"phone", "08030000001"}, {"password", "practice123"}});
+    const QString access = r.json.value("access_token").toString();
+    const QString refresh = r.json.value("refresh_token").toString();
+    QCOMPARE(service.get("/app/v1/auth/me", {}, ServiceProcess::bearer(access)).status, 200);
+
+    service.control({{"advance_clock_seconds", 61}});
+    r = service.get("/app/v1/auth/me", {}, ServiceProcess::bearer(access));
+    QCOMPARE(r.status, 401);
+    QVERIFY(r.detail().value("error").toString() != "session_replaced");
+    QVERIFY(r.detail().value("error").toString() != "session_invalid");
+
+    r = service.post("/app/v1/auth/refresh", {{"refresh_token", refresh}});
+    QCOMPARE(r.status, 200);
+    CHECK_TYPES(r.json, {{"success", "bool"}, {"access_token", "str"}});
+    const QString renewed = r.json.value("access_token").toString();
+    QVERIFY(renewed != access);
+    QCOMPARE(service.get("/app/v1/auth/me", {}, ServiceProcess::bearer(renewed)).status, 200);
+
+    // The lifetime can also be changed at run time.
+    service.control({{"token_lifetime_seconds", 5}});
+    r = service.post("/app/v1/auth/refresh", {{"refresh_token", refresh}});
+    const QString shortLived = r.json.value("access_token").toString();
+    service.control({{"advance_clock_seconds", 6}});
+    QCOMPARE(service.get("/app/v1/auth/me", {}, ServiceProcess::bearer(shortLived)).status, 401);
+
+    r = service.post("/app/v1/auth/refresh", {{"refresh_token", "made-up"}});
+    QCOMPARE(r.status, 401);
+    QCOMPARE(r.detail().value("error").toString(), QStringLiteral("session_invalid"));
+}
+
+void TestRefService::secondLoginReplacesTheFirst()
+{
+    QString refreshA;
+    const QString first = m_service.newCandidate("08040000004", &refreshA);
+    HttpResult r = m_service.post("/app/v1/auth/login", {{"phone", "08040000004"}, {"password", "secret-pass-1"}});
+    const QString second = r.json.value("access_token").toString();
+
+    r = m_service.get("/app/v1/auth/me", {}, ServiceProcess::bearer(first));
+    QCOMPARE(r.status, 401);
+    QCOMPARE(r.detail().value("error").toString(), QStringLiteral("session_replaced"));
+    QVERIFY(!r.detail().value("message").toString().isEmpty());
+    r = m_service.post("/app/v1/auth/refresh", {{"refresh_token", refreshA}});
+    QCOMPARE(r.detail().value("error").toString(), QStringLiteral("session_replaced"));
+    QCOMPARE(m_service.get("/app/v1/auth/me", {}, ServiceProcess::bearer(second)).status, 200);
+
+    // The control switch does the same to every signed-in candidate at once.
+    QCOMPARE(m_service.control({{"replace_sessions", true}}).status, 200);
+    r = m_service.get("/app/v1/results", {}, ServiceProcess::bearer(second));
+    QCOMPARE(r.status, 401);
+    QCOMPARE(r.detail().value("error").toString(), QStringLiteral("session_replaced"));
+}
+
+void TestRefService::documentNamesLeavingTheFolderAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("target");
+    QTest::newRow("dot-dot slash") << QByteArray("/app/v1/documents/../state.json");
+    QTest::newRow("dot-dot to outside") << QByteArray("/app/v1/documents/../outside.txt");
+    QTest::newRow("encoded slash") << QByteArray("/app/v1/documents/..%2Foutside.txt");
+    QTest::newRow("encoded dots") << QByteArray("/app/v1/documents/%2E%2E%2Foutside.txt");
+    QTest::newRow("backslash") << QByteArray("/app/v1/documents/..%5Coutside.txt");
+    QTest::newRow("absolute") << QByteArray("/app/v1/documents//etc/hostname");
+    QTest::newRow("encoded absolute") << QByteArray("/app/v1/documents/%2Fetc%2Fhostname");
+    QTest::newRow("double encoded") << QByteArray("/app/v1/documents/%252E%252E%252Foutside.txt");
+    QTest::newRow("dot-dot alone") << QByteArray("/app/v1/documents/..");
+    QTest::newRow("symlink out") << QByteArray("/app/v1/documents/link.txt");
+    QTest::newRow("drive") << QByteArray("/app/v1/documents/C%3A%5Coutside.txt");
+}
+
+void TestRefService::documentNamesLeavingTheFolderAreRefused()
+{
+    QFETCH(QByteArray, target);
+    const QByteArray marker = "OUTSIDE-MARKER-7f3a";
+    QFile outside(m_service.dataDir() + "/outside.txt");
+    QVERIFY(outside.open(QIODevice::WriteOnly));
+    outside.write(marker);
+    outside.close();
+    QFile::link(m_service.dataDir() + "/outside.txt", m_service.dataDir() + "/documents/link.txt");
+
+    const QString token = m_service.post("/app/v1/auth/login", {{"phone", "08030000001"}, {"password", "practice123"}})
+                              .json.value("access_token").toString();
+    const HttpResult r = m_service.rawGet(target, token.toUtf8());
+    QVERIFY2(r.status == 400 || r.status == 404, qPrintable(QString::number(r.status)));
+    QVERIFY(!r.raw.contains(marker));
+    QVERIFY(!r.raw.contains("\"tokens\""));
+    QVERIFY(r.detail().value("error").isString());
+
+    // A real document, its name percent-encoded as one path component, is served as raw bytes; the
+    // symlink is not listed.
+    const HttpResult list = m_service.get("/app/v1/documents", {}, ServiceProcess::bearer(token));
+    QStringList names;
+    for (const auto &v : list.json.value("documents").toArray()) {
+        CHECK_TYPES(v.toObject(), {{"filename", "str"}, {"file_size", "int|null"}, {"file_size_formatted", "str|null"},
+                                   {"is_syllabus", "bool"}});
+        names << v.toObject().value("filename").toString();
+    }
+    QVERIFY(!names.contains("link.txt"));
+    const QString name = "UTME Syllabus - Use of English.txt";
+    QVERIFY(names.contains(name));
+    const HttpResult doc = m_service.rawGet("/app/v1/documents/" + QUrl::toPercentEncoding(name), token.toUtf8());
+    QCOMPARE(doc.status, 200);
+    QCOMPARE(doc.raw, readFile(m_service.dataDir() + "/documents/" + name));
+}
+
+void TestRefService::messagesAndMarketers()
+{
+    const QString token = m_service.newCandidate("08040000005");
+    const auto auth = ServiceProcess::bearer(token);
+    HttpResult r = m_service.get("/app/v1/notifications/inbox", QUrlQuery{{"limit", "30"}}, auth);
+    CHECK_TYPES(r.json, {{"success", "bool"}, {"items", "arr"}, {"next_before_id", "int|null"}});
+    QJsonArray items = r.json.value("items").toArray();
+    QCOMPARE(items.size(), 30);
+    CHECK_TYPES(items.first().toObject(), {{"id", "int"}, {"title", "str|null"}, {"message", "str|null"}, {"sent_at", "str|null"}});
+    QVERIFY(items.first().toObject().value("id").toInt() > items.last().toObject().value("id").toInt());
+    const int cursor = r.json.value("next_before_id").toInt();
+    QCOMPARE(cursor, items.last().toObject().value("id").toInt());
+    r = m_service.get("/app/v1/notifications/inbox", QUrlQuery{{"limit", "30"}, {"before_id", QString::number(cursor)}}, auth);
+    items = r.json.value("items").toArray();
+    QVERIFY(!items.isEmpty());
+    QVERIFY(items.first().toObject().value("id").toInt() < cursor);
+    QVERIFY(r.json.value("next_before_id").isNull());
+    QCOMPARE(m_service.get("/app/v1/notifications/inbox", QUrlQuery{{"limit", "abc"}}, auth).status, 400);
+
+    // Marketers: log-in, status with statement, registration with a referrer, their own inbox.
+    r = m_service.post("/app/v1/marketer/login", {{"phone", "08090000001"}, {"password", "marketer123"}});
+    CHECK_TYPES(r.json, {{"access_token", "str|null"}, {"refresh_token", "str|null"}, {"marketer", "obj"}});
+    CHECK_TYPES(r.json.value("marketer").toObject(),
+                {{"id", "int"}, {"name", "str"}, {"phone_number", "str|null"}, {"telegram_id", "str|null"},
+                 {"status_label", "str"}, {"referral_code", "str"}, {"referral_link", "str"}});
+    const auto mAuth = ServiceProcess::bearer(r.json.value("access_token").toString());
+    r = m_service.get("/app/v1/marketer/status", {}, mAuth);
+    QCOMPARE(r.json.value("success"), QJsonValue(true));
+    const QJsonObject statement = r.json.value("statement").toObject();
+    CHECK_TYPES(statement, {{"total_earned", "num"}, {"total_paid", "num"}, {"balance", "num"}, {"direct_earned", "num"},
+                            {"indirect_earned", "num"}, {"sales_count", "int"}, {"recent", "arr"}});
+    CHECK_TYPES(statement.value("recent").toArray().first().toObject(),
+                {{"product", "str"}, {"date", "str"}, {"nature", "str"}, {"amount", "num"}});
+    const int before = statement.value("recent").toArray().size();
+
+    r = m_service.post("/app/v1/marketer/register", {{"name", "Chidi Eze"}, {"phone", "08090000002"},
+                                                     {"password", "marketer456"}, {"referrer_phone", "08090000001"}});
+    QCOMPARE(r.json.value("success"), QJsonValue(true));
+    QVERIFY(r.json.value("marketer").isObject());
+    r = m_service.get("/app/v1/marketer/status", {}, mAuth);
+    QCOMPARE(r.json.value("statement").toObject().value("recent").toArray().size(), before + 1);
+
+    r = m_service.post("/app/v1/marketer/login", {{"phone", "08090000001"}, {"password", "nope-nope"}}, auth);
+    QVERIFY(r.status >= 400 && r.status != 401); // never 401: that would end the candidate's sign-in
+    QCOMPARE(m_service.get("/app/v1/marketer/status", {}, ServiceProcess::bearer("unknown")).status, 404);
+    QCOMPARE(m_service.get("/app/v1/marketer/status", {}, auth).status, 404);
+
+    r = m_service.get("/app/v1/notifications/marketer-inbox", QUrlQuery{{"limit", "5"}}, mAuth);
+    QCOMPARE(r.json.value("success"), QJsonValue(true));
+    QCOMPARE(r.json.value("items").toArray().size(), 5);
+    QVERIFY(r.json.value("next_before_id").isDouble());
+    r = m_service.get("/app/v1/notifications/marketer-inbox", {}, auth);
+    QVERIFY(r.status != 401 && r.json.value("success") != QJsonValue(true));
+}
+
+void TestRefService::faultSwitches()
+{
+    ServiceProcess service;
+    QVERIFY(service.start({"--seed", "7"}));
+    const QString path = "/app/v1/version";
+
+    // Latency: every API reply waits at least this long.
+    service.control({{"latency_ms", 300}});
+    HttpResult r = service.get(path);
+    QCOMPARE(r.status, 200);
+    QVERIFY(r.elapsedMs >= 300);
+    service.control({{"latency_ms", 0}});
+
+    // Dropped connection: no HTTP reply at all.
+    service.control({{"drop_fraction", 1.0}});
+    r = service.get(path);
+    QCOMPARE(r.status, 0);
+    QVERIFY(r.error != QNetworkReply::NoError);
+    service.control({{"drop_fraction", 0.0}});
+
+    // 5xx replies with the envelope's detail.
+    service.control({{"error_fraction", 1.0}});
+    r = service.get(path);
+    QVERIFY2(r.status == 500 || r.status == 502 || r.status == 503, qPrintable(QString::number(r.status)));
+    QVERIFY(r.detail().value("message").isString());
+    service.control({{"error_fraction", 0.0}});
+
+    // A stall outlasts the receiver's time-out (here the test's own, shortened one).
+    service.control({{"stall_fraction", 1.0}, {"stall_ms", 3000}});
+    r = service.get(path, {}, {}, 500);
+    QCOMPARE(r.status, 0);
+    QVERIFY(r.error == QNetworkReply::OperationCanceledError || r.error == QNetworkReply::TimeoutError);
+    service.control({{"stall_fraction", 0.0}});
+    QCOMPARE(service.get(path).status, 200);
+
+    // Forced update, whatever version asks.
+    service.control({{"force_update", true}});
+    QCOMPARE(service.get(path, QUrlQuery{{"current", "9.9.9"}}).json.value("force_update"), QJsonValue(true));
+    service.control({{"force_update", false}});
+
+    // Random choices repeat for the same seed.
+    auto pattern = [&] {
+        service.control({{"seed", 42}, {"error_fraction", 0.5}});
+        QString p;
+        for (int i = 0; i < 12; ++i)
+            p += service.get(path).status == 200 ? u'.' : u'x';
+        service.control({{"error_fraction", 0.0}});
+        return p;
+    };
+    const QString once = pattern();
+    QCOMPARE(pattern(), once);
+    QVERIFY(once.contains(u'.') && once.contains(u'x'));
+
+    // The control endpoint itself is never faulted and refuses bad values without changing anything.
+    service.control({{"drop_fraction", 1.0}});
+    QCOMPARE(service.control({{"drop_fraction", 2.0}}).status, 400);
+    QCOMPARE(service.control({{"no_such_switch", 1}}).status, 400);
+    QCOMPARE(service.control({{"latency_ms", 100}, {"token_lifetime_seconds", 0}}).status, 400);
+    QCOMPARE(service.get("/_control/faults").json.value("faults").toObject().value("latency_ms").toInt(), 0);
+    QCOMPARE(service.get("/_control/faults").json.value("faults").toObject().value("drop_fraction").toDouble(), 1.0);
+    service.control({{"reset", true}});
+    QCOMPARE(service.get(path).status, 200);
+
+    // The same switches as flags.
+    ServiceProcess flagged;
+    QVERIFY(flagged.start({"--error-fraction", "1", "--force-update"}));
+    QCOMPARE(flagged.get(path).status / 100, 5);
+    flagged.control({{"error_fraction", 0.0}});
+    QCOMPARE(flagged.get(path, QUrlQuery{{"current", "9.9.9"}}).json.value("force_update"), QJsonValue(true));
+}
+
+void TestRefService::controlRefusesOtherPeers()
+{
+    ServiceProcess service;
+    QVERIFY(service.start({"--listen", "0.0.0.0"}));
+    QCOMPARE(service.control({{"latency_ms", 0}}).status, 200); // loopback: allowed
+    QNetworkAccessManager nam;
+    auto post = [&](QUrl base, const QByteArray &host, const QByteArray &type) {
+        QNetworkRequest req(base.resolved(QUrl("/_control/faults")));
+        if (!host.isEmpty())
+            req.setRawHeader("Host", host);
+        req.setHeader(QNetworkRequest::ContentTypeHeader, type);
+        QNetworkReply *reply = nam.post(req, QByteArray(R"({"drop_fraction": 1})"));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        delete reply;
+        return status;
+    };
+    // From loopback, but as a page in a browser would send it: another host name, or not JSON.
+    QCOMPARE(post(service.base(), "attacker.example:" + QByteArray::number(service.base().port()), "application/json"), 403);
+    QCOMPARE(post(service.base(), {}, "text/plain"), 415);
+
+    QHostAddress external;
+    for (const QHostAddress &a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+            external = a;
+    if (!external.isNull()) {
+        QUrl base = service.base();
+        base.setHost(external.toString());
+        QCOMPARE(post(base, {}, "application/json"), 403);
+    }
+    QCOMPARE(service.get("/_control/faults").json.value("faults").toObject().value("drop_fraction").toDouble(), 0.0);
+    if (external.isNull())
+        QSKIP("no non-loopback IPv4 address: the foreign-peer case was not tried");
+}
+
+void TestRefService::restartKeepsAccountsAndSessions()
+{
+    QTemporaryDir dir;
+    const QString data = dir.path() + "/data";
+    QString sid, access;
+    int qid = 0;
+    {
+        ServiceProcess first(data);
+        QVERIFY(first.start());
+        access = first.newCandidate("08050000001", nullptr, "kept-password-9");
+        HttpResult r = first.post("/app/v1/practice/start", {{"mode", "untimed_solution"}, {"subject", "Physics"},
+                                                             {"question_type", "government"}, {"year", 2019}},
+                                  ServiceProcess::bearer(access));
+        sid = r.json.value("session_id").toString();
+        qid = r.json.value("pack").toObject().value("questions").toArray().at(2).toObject().value("id").toInt();
+        r = first.post("/app/v1/practice/sync", progress(sid, {answer(qid, "D", "2026-05-01T08:00:00.000")}, "Physics", 2, {}),
+                       ServiceProcess::bearer(access));
+        QCOMPARE(r.json.value("success"), QJsonValue(true));
+        first.stop();
+    }
+    // Secrets are not kept in clear.
+    const QByteArray state = readFile(data + "/state.json");
+    QVERIFY(!state.isEmpty());
+    QVERIFY(!state.contains("kept-password-9"));
+    QVERIFY(!state.contains(access.toUtf8()));
+
+    ServiceProcess second(data);
+    QVERIFY(second.start());
+    QCOMPARE(second.get("/app/v1/auth/me", {}, ServiceProcess::bearer(access)).status, 200);
+    HttpResult r = second.post("/app/v1/auth/login", {{"phone", "08050000001"}, {"password", "kept-password-9"}});
+    QCOMPARE(r.status, 200);
+    r = second.get("/app/v1/practice/current", {}, ServiceProcess::bearer(r.json.value("access_token").toString()));
+    QCOMPARE(r.json.value("session").toObject().value("session_id").toString(), sid);
+    QCOMPARE(r.json.value("local").toObject().value("current_question_index").toInt(), 2);
+    QCOMPARE(r.json.value("local").toObject().value("answers").toObject().value(QString::number(qid)).toObject()
+                 .value("letter").toString(), QStringLiteral("D"));
+    const QString current = second.post("/app/v1/auth/login", {{"phone", "08050000001"}, {"password", "kept-password-9"}})
+                                .json.value("access_token").toString();
+    second.stop();
+
+    // Started with --replace-sessions, tokens from before the start are "replaced".
+    ServiceProcess third(data);
+    QVERIFY(third.start({"--replace-sessions"}));
+    r = third.get("/app/v1/auth/me", {}, ServiceProcess::bearer(current));
+    QCOMPARE(r.detail().value("error").toString(), QStringLiteral("session_replaced"));
+}
+
+void TestRefService::syntheticPackIsAPack()
+{
+    auto generate = [](const QString &seed) {
+        QProcess p;
+        p.start(QStringLiteral(TUVEK_REFSERVICE_PATH), {"--synthetic-pack", "25", "--seed", seed});
+        p.waitForFinished(10000);
+        return p.readAllStandardOutput();
+    };
+    const QByteArray out = generate("3");
+    const QJsonObject pack = QJsonDocument::fromJson(out).object();
+    checkPack(pack, "Synthetic", true);
+    const QJsonArray questions = pack.value("questions").toArray();
+    QCOMPARE(questions.size(), 25);
+    for (const auto &v : questions) {
+        QStringList values;
+        for (const auto &o : v.toObject().value("options").toObject())
+            values << o.toString();
+        values.removeDuplicates();
+        QCOMPARE(values.size(), 4);
+    }
+    QCOMPARE(generate("3"), out);
+    QVERIFY(generate("4") != out);
+}
+
+QTEST_GUILESS_MAIN(TestRefService)
+#include "tst_refservice.moc"
