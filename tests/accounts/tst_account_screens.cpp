@@ -6,6 +6,7 @@
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStartup.h"
 #include "providers/AuthNotifier.h"
+#include "support/ScreenQuery.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -33,25 +34,9 @@ class AccountScreensTest : public QObject
     QQuickWindow *_window = nullptr;
 
     QQuickItem *stackView() const { return _window->property("stackView").value<QQuickItem *>(); }
-    QQuickItem *currentPage() const { return stackView()->property("currentItem").value<QQuickItem *>(); }
     bool settled() const { return !stackView()->property("busy").toBool(); }
 
-    // The first object called `name` on the current screen (its items, children and dialogs).
-    QObject *find(const QString &name) const
-    {
-        QList<QObject *> pending{currentPage()};
-        while (!pending.isEmpty()) {
-            QObject *o = pending.takeFirst();
-            if (o->objectName() == name)
-                return o;
-            pending.append(o->children());
-            if (auto *item = qobject_cast<QQuickItem *>(o))
-                for (QQuickItem *child : item->childItems())
-                    if (!pending.contains(child))
-                        pending.append(child);
-        }
-        return nullptr;
-    }
+    QObject *find(const QString &name) const { return findOnCurrentScreen(_window, name); }
     bool isOpen(const QString &dialog) const
     {
         QObject *d = find(dialog);

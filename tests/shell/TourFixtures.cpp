@@ -1,9 +1,10 @@
 #include "TourFixtures.h"
 
+#include "support/ScreenQuery.h"
+
 #include <QHttpServerResponse>
 #include <QJsonObject>
 #include <QQmlProperty>
-#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -18,26 +19,6 @@ QString fileNameFor(const QString &path)
 }
 
 namespace {
-// The first object named `name` on the current screen: its items, their QObject children and its
-// dialogs. (The previous screen may still be on its way out with objects of the same names.)
-QObject *findInWindow(QQuickWindow *window, const QString &name)
-{
-    auto *stack = window->property("stackView").value<QObject *>();
-    QObject *screen = stack ? stack->property("currentItem").value<QObject *>() : nullptr;
-    QList<QObject *> pending{screen ? screen : window->contentItem()};
-    while (!pending.isEmpty()) {
-        QObject *o = pending.takeFirst();
-        if (o->objectName() == name)
-            return o;
-        pending.append(o->children());
-        if (auto *item = qobject_cast<QQuickItem *>(o))
-            for (QQuickItem *child : item->childItems())
-                if (!pending.contains(child))
-                    pending.append(child);
-    }
-    return nullptr;
-}
-
 // Runs `action` on the window once the route has opened (from the event loop of the settle phase).
 void afterOpen(TourContext &c, std::function<void(QQuickWindow *)> action)
 {
@@ -47,7 +28,7 @@ void afterOpen(TourContext &c, std::function<void(QQuickWindow *)> action)
 
 void click(QQuickWindow *window, const QString &name)
 {
-    if (QObject *button = findInWindow(window, name))
+    if (QObject *button = test::findOnCurrentScreen(window, name))
         QMetaObject::invokeMethod(button, "clicked");
     else
         qWarning().noquote() << "[Tour] no" << name;
@@ -55,7 +36,7 @@ void click(QQuickWindow *window, const QString &name)
 
 void type(QQuickWindow *window, const QString &field, const QString &text)
 {
-    if (QObject *o = findInWindow(window, field))
+    if (QObject *o = test::findOnCurrentScreen(window, field))
         o->setProperty("text", text);
 }
 } // namespace
