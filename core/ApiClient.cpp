@@ -256,7 +256,9 @@ QCoro::Task<ApiClient::RefreshOutcome> ApiClient::_tryRefresh()
         auto running = _runRefresh(flight); // finishes on its own; may complete before this returns
         Q_UNUSED(running);
     }
-    const RefreshOutcome outcome = co_await FlightAwaiter{flight};
+    // A named awaiter: it must outlive the suspension (GCC 12 ends temporaries in co_await too early).
+    FlightAwaiter awaiter{flight};
+    const RefreshOutcome outcome = co_await awaiter;
     if (outcome == RefreshOutcome::StoreUnavailable)
         m_storeFailure = flight->failure;
     co_return outcome;

@@ -204,6 +204,7 @@ QCoro::Task<HttpReply> HttpClient::send(HttpRequest request)
 
 QCoro::Task<HttpReply> HttpClient::_transfer(HttpRequest request)
 {
+    request.method = request.method.toUpper();
     const QUrl url = urlFor(request);
     const QString safeUrl = url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment);
 
@@ -242,6 +243,7 @@ QCoro::Task<HttpReply> HttpClient::_transfer(HttpRequest request)
     auto timedOut = std::make_shared<std::optional<Phase>>();
     auto *timer = new QTimer(raw);
     timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
     const auto receive = m_receiveTimeout;
     timer->start(m_connectTimeout);
     auto progress = [timer, phase, receive] {

@@ -7,11 +7,18 @@ MemorySecureStorage::MemorySecureStorage(QObject *parent)
     setParent(parent);
 }
 
-QCoro::Task<std::optional<QString>> MemorySecureStorage::read(QString key)
+void MemorySecureStorage::record(const QString &operation)
 {
-    log.append(QStringLiteral("read ") + key);
+    log.append(operation);
     if (!unavailableReason.isEmpty())
         throw StorageException(unavailableReason);
+    if (failingOperations.contains(operation))
+        throw StorageException(QStringLiteral("The store refused to %1.").arg(operation));
+}
+
+QCoro::Task<std::optional<QString>> MemorySecureStorage::read(QString key)
+{
+    record(QStringLiteral("read ") + key);
     const auto it = values.constFind(key);
     if (it == values.cend())
         co_return std::nullopt;
@@ -20,18 +27,14 @@ QCoro::Task<std::optional<QString>> MemorySecureStorage::read(QString key)
 
 QCoro::Task<> MemorySecureStorage::write(QString key, QString value)
 {
-    log.append(QStringLiteral("write ") + key);
-    if (!unavailableReason.isEmpty())
-        throw StorageException(unavailableReason);
+    record(QStringLiteral("write ") + key);
     values.insert(key, value);
     co_return;
 }
 
 QCoro::Task<> MemorySecureStorage::remove(QString key)
 {
-    log.append(QStringLiteral("remove ") + key);
-    if (!unavailableReason.isEmpty())
-        throw StorageException(unavailableReason);
+    record(QStringLiteral("remove ") + key);
     values.remove(key);
     co_return;
 }

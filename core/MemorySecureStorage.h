@@ -20,10 +20,15 @@ public:
 
     // Direct access for test set-up and checks.
     QHash<QString, QString> values;
-    // When set, every operation throws StorageException with this text.
+    // When set, every operation throws StorageException with this text ...
     QString unavailableReason;
+    // ... or only these operations, written as in `log` (e.g. "write access_token").
+    QStringList failingOperations;
     // Every operation in order, e.g. "read access_token", "remove user_json".
     QStringList log;
+
+private:
+    void record(const QString &operation);
 };
 
 } // namespace tuvek

@@ -89,7 +89,9 @@ void replaceDurably(const QString &path, const QByteArray &data)
     if (file.write(data) != data.size() || !file.flush())
         throw PreferencesException(QStringLiteral("Could not save the preferences: %1").arg(file.errorString()));
 #ifdef Q_OS_WIN
-    if (::_commit(file.handle()) != 0)
+    // QSaveFile::commit() also syncs through its file engine; this covers engines with a C descriptor.
+    const int fd = file.handle();
+    if (fd >= 0 && ::_commit(fd) != 0)
         throw PreferencesException(QStringLiteral("Could not save the preferences: flush to disk failed"));
 #endif
     if (!file.commit())

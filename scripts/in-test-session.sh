@@ -12,7 +12,17 @@ if [ -z "${TUVEK_IN_TEST_SESSION:-}" ]; then
   dbus-run-session -- bash "${BASH_SOURCE[0]}" "$@"
   exit $?
 fi
-# Inside the D-Bus session: start the keyring with an empty password, unlocked.
-eval "$(printf 'tuvek-test' | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
-export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK 2>/dev/null || true
-exec "$@"
+# Inside the D-Bus session: a keyring daemon of our own, unlocked with a throw-away password, kept in the
+# foreground so that it can be stopped when the command ends and never holds the caller's output open.
+printf 'tuvek-test' | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
+keyring=$!
+for _ in $(seq 1 100); do
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+    string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true' && break
+  sleep 0.1
+done
+rc=0
+"$@" || rc=$?
+kill "$keyring" 2>/dev/null || true
+wait "$keyring" 2>/dev/null || true
+exit $rc

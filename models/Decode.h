@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+namespace tuvek {
+
+// A reply or stored record whose JSON shape is not the one expected (a value of the wrong type, a
+// required key missing). Raised by every decoder in models/ and passed through by the services.
+class DecodeError : public std::runtime_error
+{
+public:
+    explicit DecodeError(const QString &message);
+    QString message() const;
+    // "DecodeError(" + message + ")", the text form shown to the candidate where an error text is shown.
+    QString toString() const;
+};
+
+namespace decode {
+
+// A JSON number with an integral value (5, -3). Qt's JSON reader keeps 2019.0 as the integer 2019, so an
+// integral real number in a reply counts as an integer; 2019.5 does not.
+bool isInteger(const QJsonValue &value);
+
+// The JSON type name used in error messages ("text", "integer", "number", "object", ...).
+QString typeName(const QJsonValue &value);
+
+// The text form of a value: a text as is, an integer in decimal, a real number in the shortest form that
+// reads back (always with a fraction: 2019.0), true/false, arrays and objects as compact JSON.
+// Null and absent values have none.
+std::optional<QString> textOf(const QJsonValue &value);
+
+// Required values: absent, null or of another type throw DecodeError naming the key.
+QString requireString(const QJsonObject &object, QLatin1StringView key);
+qint64 requireInt(const QJsonObject &object, QLatin1StringView key);
+// Any JSON number, truncated towards zero to an integer.
+qint64 requireNumberTruncated(const QJsonObject &object, QLatin1StringView key);
+
+// Optional values: absent or null give none; another type throws DecodeError.
+std::optional<QString> optionalString(const QJsonObject &object, QLatin1StringView key);
+std::optional<qint64> optionalInt(const QJsonObject &object, QLatin1StringView key);
+std::optional<double> optionalNumber(const QJsonObject &object, QLatin1StringView key);
+std::optional<bool> optionalBool(const QJsonObject &object, QLatin1StringView key);
+// Type checks of values the client takes nothing from: absent, null or the named type pass.
+void checkStringOrNull(const QJsonObject &object, QLatin1StringView key);
+void checkIntOrNull(const QJsonObject &object, QLatin1StringView key);
+void checkNumberOrNull(const QJsonObject &object, QLatin1StringView key);
+void checkBoolOrNull(const QJsonObject &object, QLatin1StringView key);
+void checkArrayOrNull(const QJsonObject &object, QLatin1StringView key);
+
+// A copy of the object under key when the value is an object, else none (never throws).
+std::optional<QJsonObject> objectOrNone(const QJsonObject &object, QLatin1StringView key);
+
+} // namespace decode
+} // namespace tuvek

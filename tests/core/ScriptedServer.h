@@ -1,0 +1,129 @@
+#pragma once
+
+#include "support/TestServer.h"
+
+#include <QHttpServerResponder>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tuvek::test {
+
+// A loopback HTTP server whose answers a test scripts: every request is recorded, and the handler either
+// answers at once or holds the request until the test releases it.
+class ScriptedServer
+{
+public:
+    struct Seen {
+        QByteArray method;
+        QString path;
+        QString encodedQuery;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+
+        QByteArray header(const QByteArray &name) const
+        {
+            for (const auto &h : headers) {
+                if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+                    return h.second;
+            }
+            return {};
+        }
+        bool hasHeader(const QByteArray &name) const
+        {
+            for (const auto &h : headers) {
+                if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+                    return true;
+            }
+            return false;
+        }
+        QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
+    };
+
+    struct Answer {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/json";
+    };
+
+    // nullopt holds the request until release().
+    using Handler = std::function<std::optional<Answer>(const Seen &)>;
+
+    static Answer json(int status, const QJsonObject &object)
+    {
+        return Answer{status, QJsonDocument(object).toJson(QJsonDocument::Compact), "application/json"};
+    }
+    static Answer failure(int status, const QString &error, const QString &message)
+    {
+        QJsonObject detail;
+        if (!error.isEmpty())
+            detail.insert(QStringLiteral("error"), error);
+        if (!message.isEmpty())
+            detail.insert(QStringLiteral("message"), message);
+        return json(status, {{QStringLiteral("success"), false}, {QStringLiteral("detail"), detail}});
+    }
+
+    ScriptedServer()
+    {
+        m_server.http().setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+            Seen seen;
+            seen.method = QVariant::fromValue(request.method()).toString().toUpper().toLatin1();
+            seen.path = request.url().path();
+            seen.encodedQuery = request.url().query(QUrl::FullyEncoded);
+            seen.headers = request.headers();
+            seen.body = request.body();
+            requests.push_back(seen);
+            std::optional<Answer> answer = handler ? handler(seen) : Answer{404, "{}", "application/json"};
+            if (answer)
+                write(responder, *answer);
+            else
+                m_held.push_back({seen, std::make_unique<QHttpServerResponder>(std::move(responder))});
+        });
+    }
+
+    QUrl baseUrl() const { return m_server.baseUrl(); }
+    TestServer &server() { return m_server; }
+
+    int held() const { return int(m_held.size()); }
+    // Answers every held request.
+    void release(const Answer &answer)
+    {
+        auto held = std::move(m_held);
+        m_held.clear();
+        for (auto &h : held)
+            write(*h.responder, answer);
+    }
+
+    QList<Seen> requestsTo(const QString &path) const
+    {
+        QList<Seen> out;
+        for (const auto &s : requests) {
+            if (s.path == path)
+                out.append(s);
+        }
+        return out;
+    }
+
+    Handler handler;
+    QList<Seen> requests;
+
+private:
+    struct Held {
+        Seen seen;
+        std::unique_ptr<QHttpServerResponder> responder;
+    };
+    static void write(QHttpServerResponder &responder, const Answer &answer)
+    {
+        responder.write(answer.body, answer.contentType, QHttpServerResponder::StatusCode(answer.status));
+    }
+
+    TestServer m_server;
+    std::vector<Held> m_held;
+};
+
+} // namespace tuvek::test

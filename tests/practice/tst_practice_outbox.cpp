@@ -1,0 +1,344 @@
+// The practice outbox: stored format, per-session reads, acknowledgement, pruning, damaged values, and
+// durability of completed enqueues when the writing process is killed.
+#include "core/Preferences.h"
+#include "services/PracticeOutbox.h"
+#include "support/AwaitTask.h"
+
+#include <QCoroTask>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+#include <cstdio>
+
+using namespace tuvek;
+
+namespace {
+
+const QString kKey = u"practice_outbox_v1"_qs;
+
+template<typename T>
+T run(QCoro::Task<T> task)
+{
+    return test::awaitTask(std::move(task));
+}
+
+QString stored(Preferences &p)
+{
+    return p.getString(kKey).value_or(QString());
+}
+
+// The child of the durability test: enqueues answers until it is killed, reporting each completed enqueue
+// on stdout as "<question id> <answer> <time>".
+int runChild(const QString &file, int first)
+{
+    Preferences preferences(file);
+    PracticeOutbox outbox(&preferences);
+    const QDateTime base(QDate(2026, 12, 15), QTime(8, 0));
+    static const char *letters[] = {"A", "B", "C", "D"};
+    for (int i = first; i < first + 100000; ++i) {
+        const qint64 question = 1000 + (i * 7919) % 240;
+        const QString at = PracticeOutbox::formatAnswerTime(base.addMSecs(i));
+        const QString letter = QString::fromLatin1(letters[i % 4]);
+        test::awaitTask(outbox.enqueue(at, letter, question, u"S-durable"_qs));
+        std::printf("%lld %s %s\n", question, qPrintable(letter), qPrintable(at));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+} // namespace
+
+class TestPracticeOutbox : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void storedFormat();
+    void sameQuestionTwiceKeepsOne();
+    void forSessionIsolationAndOrder();
+    void removeIfSame();
+    void removeForSession();
+    void foreignText();
+    void pruneStale();
+    void damagedValue_data();
+    void damagedValue();
+    void answerTimes();
+    void writeFailurePropagates();
+    void durableAcrossKills();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Preferences> m_prefs;
+    std::unique_ptr<PracticeOutbox> m_outbox;
+};
+
+void TestPracticeOutbox::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_prefs = std::make_unique<Preferences>(m_dir->filePath(u"preferences.json"_qs));
+    m_outbox = std::make_unique<PracticeOutbox>(m_prefs.get());
+}
+
+void TestPracticeOutbox::cleanup()
+{
+    m_outbox.reset();
+    m_prefs.reset();
+    m_dir.reset();
+}
+
+void TestPracticeOutbox::storedFormat()
+{
+    run(m_outbox->enqueue(u"2026-12-15T05:00:02.000000"_qs, u"B"_qs, 5123, u"S"_qs));
+    run(m_outbox->enqueue(u"2026-12-15T05:00:01.000000"_qs, u"A"_qs, 7, u"G\"x"_qs));
+    run(m_outbox->enqueue(u"2026-12-15T05:00:03.000000"_qs, u"C"_qs, 5123, u"S"_qs)); // keeps its place
+    QCOMPARE(stored(*m_prefs),
+             uR"({"S|5123":{"session_id":"S","question_id":5123,"answer":"C","client_answered_at":"2026-12-15T05:00:03.000000"},)"
+             uR"("G\"x|7":{"session_id":"G\"x","question_id":7,"answer":"A","client_answered_at":"2026-12-15T05:00:01.000000"}})"_qs);
+
+    // Another process (a fresh store on the same file) reads the same records.
+    Preferences again(m_prefs->filePath());
+    PracticeOutbox other(&again);
+    const QList<OutboxRecord> records = run(other.forSession(u"G\"x"_qs));
+    QCOMPARE(records, (QList<OutboxRecord>{{u"G\"x"_qs, 7, u"A"_qs, u"2026-12-15T05:00:01.000000"_qs}}));
+}
+
+void TestPracticeOutbox::sameQuestionTwiceKeepsOne()
+{
+    const QString first = run(m_outbox->enqueue(u"2026-12-15T05:00:00.000000"_qs, u"A"_qs, 5, u"S"_qs));
+    QCOMPARE(first, u"2026-12-15T05:00:00.000000"_qs);
+    run(m_outbox->enqueue(u"2026-12-15T05:00:09.000000"_qs, u"D"_qs, 5, u"S"_qs));
+    const QList<OutboxRecord> records = run(m_outbox->forSession(u"S"_qs));
+    QCOMPARE(records, (QList<OutboxRecord>{{u"S"_qs, 5, u"D"_qs, u"2026-12-15T05:00:09.000000"_qs}}));
+    QCOMPARE(run(m_outbox->countForSession(u"S"_qs)), 1);
+}
+
+void TestPracticeOutbox::forSessionIsolationAndOrder()
+{
+    run(m_outbox->enqueue(u"2026-12-15T05:00:03.000000"_qs, u"C"_qs, 3, u"S1"_qs));
+    run(m_outbox->enqueue(u"2026-12-15T05:00:01.000000"_qs, u"A"_qs, 1, u"S1"_qs));
+    run(m_outbox->enqueue(u"2026-12-15T05:00:02.000000"_qs, u"B"_qs, 2, u"S2"_qs));
+    run(m_outbox->enqueue(u"2026-12-15T05:00:02.500000"_qs, u"D"_qs, 4, u"S1"_qs));
+    run(m_outbox->enqueue(u"2026-12-15T05:00:00.000000"_qs, u"A"_qs, 1, u"S1x"_qs));
+
+    QList<qint64> ids;
+    for (const OutboxRecord &r : run(m_outbox->forSession(u"S1"_qs))) {
+        QCOMPARE(r.sessionId, u"S1"_qs);
+        ids.append(r.questionId);
+    }
+    QCOMPARE(ids, (QList<qint64>{1, 4, 3}));
+    QCOMPARE(run(m_outbox->forSession(u"S2"_qs)).size(), 1);
+    QVERIFY(run(m_outbox->forSession(u"S3"_qs)).isEmpty());
+
+    // Records written by hand: one without a time sorts first; non-objects and other sessions never appear.
+    m_prefs->setString(kKey, uR"({"A|1":{"session_id":"A","question_id":1,"answer":"B","client_answered_at":"2026-01-01T00:00:00"},
+        "A|2":{"session_id":"A","question_id":2,"answer":"C"}, "A|3":"junk", "A|4":{"session_id":"a","question_id":4}})"_qs);
+    const QList<OutboxRecord> byHand = run(m_outbox->forSession(u"A"_qs));
+    QCOMPARE(byHand.size(), 2);
+    QCOMPARE(byHand[0].questionId, 2);
+    QCOMPARE(byHand[0].clientAnsweredAt, QString());
+    QCOMPARE(byHand[1].questionId, 1);
+}
+
+void TestPracticeOutbox::removeIfSame()
+{
+    // Stored with spacing of its own: any rewrite would compact it, so an unchanged text proves no write.
+    const QString text = uR"({ "S|5": { "session_id": "S", "question_id": 5, "answer": "A", "client_answered_at": "2026-12-15T05:00:01.000000" },
+  "S|6": { "session_id": "S", "question_id": 6, "answer": "B", "client_answered_at": "2026-12-15T05:00:02.000000" } })"_qs;
+    m_prefs->setString(kKey, text);
+
+    run(m_outbox->removeIfSame(u"S"_qs, 5, u"2026-12-15T05:00:00.000000"_qs)); // the answer changed since
+    run(m_outbox->removeIfSame(u"S"_qs, 99, u"2026-12-15T05:00:01.000000"_qs)); // no such record
+    run(m_outbox->removeIfSame(u"T"_qs, 5, u"2026-12-15T05:00:01.000000"_qs)); // another session
+    QCOMPARE(stored(*m_prefs), text);
+
+    run(m_outbox->removeIfSame(u"S"_qs, 5, u"2026-12-15T05:00:01.000000"_qs));
+    const QList<OutboxRecord> left = run(m_outbox->forSession(u"S"_qs));
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left[0].questionId, 6);
+    // The untouched record keeps its own text.
+    QVERIFY(stored(*m_prefs).contains(uR"({ "session_id": "S", "question_id": 6,)"_qs));
+}
+
+void TestPracticeOutbox::removeForSession()
+{
+    run(m_outbox->enqueue(u"2026-12-15T05:00:01.000000"_qs, u"A"_qs, 1, u"S1"_qs));
+    run(m_outbox->enqueue(u"2026-12-15T05:00:02.000000"_qs, u"B"_qs, 2, u"S2"_qs));
+    run(m_outbox->enqueue(u"2026-12-15T05:00:03.000000"_qs, u"C"_qs, 3, u"S1"_qs));
+    run(m_outbox->removeForSession(u"S1"_qs));
+    QVERIFY(run(m_outbox->forSession(u"S1"_qs)).isEmpty());
+    QCOMPARE(run(m_outbox->forSession(u"S2"_qs)).size(), 1);
+}
+
+void TestPracticeOutbox::foreignText()
+{
+    // Escaped keys, brackets inside texts and members that are no records: read right, kept as they were.
+    m_prefs->setString(kKey, uR"({ "S\u007c1" : {"session_id":"S","question_id":1,"answer":"}{\"]","client_answered_at":"t1"} ,)"
+                             uR"( "x":[1,{"a":"]"}], "n": -1.5e3 ,"S|2":{"session_id":"S","question_id":2,"answer":"B","client_answered_at":"t2"}})"_qs);
+    const QList<OutboxRecord> records = run(m_outbox->forSession(u"S"_qs));
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[0].answer, u"}{\"]"_qs);
+    QCOMPARE(records[1].answer, u"B"_qs);
+
+    run(m_outbox->removeIfSame(u"S"_qs, 1, u"t1"_qs));
+    run(m_outbox->enqueue(u"t3"_qs, u"C"_qs, 3, u"S"_qs));
+    QCOMPARE(stored(*m_prefs),
+             uR"({"x":[1,{"a":"]"}],"n":-1.5e3,"S|2":{"session_id":"S","question_id":2,"answer":"B","client_answered_at":"t2"},)"
+             uR"("S|3":{"session_id":"S","question_id":3,"answer":"C","client_answered_at":"t3"}})"_qs);
+}
+
+void TestPracticeOutbox::pruneStale()
+{
+    const QDateTime now(QDate(2026, 12, 15), QTime(12, 0));
+    auto at = [&](int hoursAgo) { return PracticeOutbox::formatAnswerTime(now.addSecs(-3600 * hoursAgo)); };
+    run(m_outbox->enqueue(at(47), u"A"_qs, 1, u"S"_qs));
+    run(m_outbox->enqueue(at(49), u"B"_qs, 2, u"S"_qs));
+    run(m_outbox->enqueue(u"yesterday"_qs, u"C"_qs, 3, u"S"_qs));
+    run(m_outbox->enqueue(at(1), u"D"_qs, 4, u"T"_qs));
+    run(m_outbox->enqueue(at(72), u"E"_qs, 5, u"T"_qs));
+
+    run(m_outbox->pruneStale(now));
+    QList<qint64> ids;
+    for (const OutboxRecord &r : run(m_outbox->forSession(u"S"_qs)))
+        ids.append(r.questionId);
+    QCOMPARE(ids, (QList<qint64>{1, 3}));
+    QCOMPARE(run(m_outbox->forSession(u"T"_qs)).size(), 1);
+
+    // Nothing stale: the stored text is not rewritten (its spacing survives).
+    const QString text = uR"({ "S|1": "not a record", "S|2": { "client_answered_at": 5 }, "S|3": { "question_id": 3 } })"_qs;
+    m_prefs->setString(kKey, text);
+    run(m_outbox->pruneStale(now));
+    QCOMPARE(stored(*m_prefs), text);
+}
+
+void TestPracticeOutbox::damagedValue_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("not JSON") << u"{\"S|1\": {\"session_id\": \"S\""_qs;
+    QTest::newRow("array") << uR"([{"session_id":"S","question_id":1,"answer":"A","client_answered_at":"x"}])"_qs;
+    QTest::newRow("text") << u"\"S|1\""_qs;
+    QTest::newRow("empty") << QString();
+}
+
+void TestPracticeOutbox::damagedValue()
+{
+    QFETCH(QString, text);
+    m_prefs->setString(kKey, text);
+    QVERIFY(run(m_outbox->forSession(u"S"_qs)).isEmpty());
+    run(m_outbox->enqueue(u"2026-12-15T05:00:01.000000"_qs, u"B"_qs, 9, u"S"_qs));
+    QCOMPARE(stored(*m_prefs),
+             uR"({"S|9":{"session_id":"S","question_id":9,"answer":"B","client_answered_at":"2026-12-15T05:00:01.000000"}})"_qs);
+}
+
+void TestPracticeOutbox::answerTimes()
+{
+    const QDateTime t(QDate(2026, 3, 4), QTime(5, 6, 7, 89));
+    const QString text = PracticeOutbox::formatAnswerTime(t);
+    QCOMPARE(text, u"2026-03-04T05:06:07.089000"_qs);
+    QCOMPARE(PracticeOutbox::parseAnswerTime(text), t);
+    // Fixed widths: text order is time order.
+    QVERIFY(text < PracticeOutbox::formatAnswerTime(t.addMSecs(1)));
+    QVERIFY(PracticeOutbox::formatAnswerTime(t.addSecs(-1)) < text);
+
+    QCOMPARE(PracticeOutbox::parseAnswerTime(u"2026-03-04T05:06:07"_qs), QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+    QCOMPARE(PracticeOutbox::parseAnswerTime(u"2026-03-04 05:06"_qs), QDateTime(QDate(2026, 3, 4), QTime(5, 6)));
+    QCOMPARE(PracticeOutbox::parseAnswerTime(u"2026-03-04T05:06:07.5Z"_qs),
+             QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 500), QTimeZone::utc()));
+    QCOMPARE(PracticeOutbox::parseAnswerTime(u"2026-03-04T05:06:07+01:00"_qs),
+             QDateTime(QDate(2026, 3, 4), QTime(4, 6, 7), QTimeZone::utc()));
+    QVERIFY(!PracticeOutbox::parseAnswerTime(u"yesterday"_qs).isValid());
+    QVERIFY(!PracticeOutbox::parseAnswerTime(u"2026-13-04T05:06:07"_qs).isValid());
+}
+
+void TestPracticeOutbox::writeFailurePropagates()
+{
+    // A store whose folder cannot be created: the write fails and the caller learns of it.
+    QFile blocker(m_dir->filePath(u"not-a-folder"_qs));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Preferences broken(m_dir->filePath(u"not-a-folder/preferences.json"_qs));
+    PracticeOutbox outbox(&broken);
+    QVERIFY_THROWS_EXCEPTION(PreferencesException,
+                             run(outbox.enqueue(u"2026-12-15T05:00:01.000000"_qs, u"A"_qs, 1, u"S"_qs)));
+    QVERIFY(run(outbox.forSession(u"S"_qs)).isEmpty());
+}
+
+void TestPracticeOutbox::durableAcrossKills()
+{
+    const QString file = m_prefs->filePath();
+    m_outbox.reset();
+    m_prefs.reset();
+
+    QHash<qint64, QPair<QString, QString>> lastCompleted; // question -> (answer, time)
+    int next = 0;
+    auto *rng = QRandomGenerator::global();
+    for (int round = 0; round < 6; ++round) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {u"--outbox-child"_qs, file, QString::number(next)});
+        QVERIFY(child.waitForStarted());
+        // Kill after a random number of completed answers, sometimes mid-way through the next write.
+        const int wanted = 1 + int(rng->bounded(25));
+        QByteArray out;
+        while (out.count('\n') < wanted && child.state() == QProcess::Running) {
+            child.waitForReadyRead(2000);
+            out += child.readAllStandardOutput();
+        }
+        QTest::qWait(int(rng->bounded(3)));
+        child.kill(); // SIGKILL
+        QVERIFY(child.waitForFinished(5000));
+        out += child.readAllStandardOutput();
+
+        const QList<QByteArray> lines = out.split('\n');
+        int completed = 0;
+        for (const QByteArray &line : lines) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() != 3)
+                continue; // the last, unfinished line
+            lastCompleted[parts[0].toLongLong()] = {QString::fromLatin1(parts[1]), QString::fromLatin1(parts[2])};
+            ++completed;
+        }
+        QVERIFY2(completed >= wanted, qPrintable(u"round %1: %2 lines"_qs.arg(round).arg(completed)));
+        next += completed + 1; // skip the answer that may have been cut off
+
+        // A fresh reader of the file finds every completed answer, or a later answer to the same question.
+        Preferences reader(file);
+        const std::optional<QString> text = reader.getString(kKey);
+        QVERIFY(text.has_value());
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QVERIFY(doc.isObject());
+        PracticeOutbox outbox(&reader);
+        QHash<qint64, OutboxRecord> found;
+        for (const OutboxRecord &r : run(outbox.forSession(u"S-durable"_qs)))
+            found.insert(r.questionId, r);
+        QCOMPARE(found.size(), doc.object().size());
+        for (auto it = lastCompleted.cbegin(); it != lastCompleted.cend(); ++it) {
+            QVERIFY2(found.contains(it.key()), qPrintable(u"question %1 lost"_qs.arg(it.key())));
+            const OutboxRecord &r = found[it.key()];
+            QVERIFY2(r.clientAnsweredAt >= it.value().second, qPrintable(u"question %1 went back"_qs.arg(it.key())));
+            if (r.clientAnsweredAt == it.value().second)
+                QCOMPARE(r.answer, it.value().first);
+        }
+    }
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "--outbox-child") == 0) {
+        QCoreApplication app(argc, argv);
+        return runChild(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    }
+    QCoreApplication app(argc, argv);
+    TestPracticeOutbox test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_practice_outbox.moc"
