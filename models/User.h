@@ -12,7 +12,7 @@ namespace tuvek {
 // The signed-in candidate as the server describes them. Immutable value.
 struct User {
     Q_GADGET
-    Q_PROPERTY(int id READ getId CONSTANT)
+    Q_PROPERTY(qint64 id READ getId CONSTANT)
     Q_PROPERTY(QString telegramId READ getTelegramId CONSTANT)
     Q_PROPERTY(QString fullName READ getFullName CONSTANT)
     Q_PROPERTY(QString phoneNumber READ phoneNumberText CONSTANT)
@@ -22,7 +22,7 @@ struct User {
     Q_PROPERTY(bool isMarketer READ getIsMarketer CONSTANT)
 
 public:
-    int id = 0;
+    qint64 id = 0;
     QString telegramId;
     QString fullName;
     std::optional<QString> phoneNumber;
@@ -31,14 +31,14 @@ public:
     QString status;
     bool isMarketer = false;
 
-    // Throws TypeError when a value has the wrong type. `is_marketer` is true only for the JSON true;
+    // Throws DecodeError when a value has the wrong type. `is_marketer` is true only for the JSON true;
     // subjects are taken in their text form.
     static User fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
 
     bool operator==(const User &) const = default;
 
-    int getId() const { return id; }
+    qint64 getId() const { return id; }
     QString getTelegramId() const { return telegramId; }
     QString getFullName() const { return fullName; }
     QString phoneNumberText() const { return phoneNumber.value_or(QString()); }

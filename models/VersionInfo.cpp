@@ -1,16 +1,18 @@
 #include "models/VersionInfo.h"
 
-#include "models/JsonDecode.h"
+#include "models/Decode.h"
 
 namespace tuvek {
+
+using namespace Qt::StringLiterals;
 
 VersionInfo VersionInfo::fromJson(const QJsonObject &object)
 {
     VersionInfo info;
-    info.latestVersion = json::requireString(object, QStringLiteral("latest_version"));
-    json::requireString(object, QStringLiteral("min_supported_version"));
-    info.downloadUrl = json::requireString(object, QStringLiteral("download_url"));
-    info.releaseNotes = json::optionalString(object, QStringLiteral("release_notes")).value_or(QString());
+    info.latestVersion = decode::requireString(object, "latest_version"_L1);
+    decode::requireString(object, "min_supported_version"_L1);
+    info.downloadUrl = decode::requireString(object, "download_url"_L1);
+    info.releaseNotes = decode::optionalString(object, "release_notes"_L1).value_or(QString());
     info.forceUpdate = object.value(QStringLiteral("force_update")) == QJsonValue(true);
     return info;
 }

@@ -22,7 +22,7 @@ public:
 
     // Requires `latest_version`, `download_url` and `min_supported_version` as texts (the last is checked,
     // not kept); `release_notes` absent or null gives the empty text; `force_update` is true only for the
-    // JSON true. Throws TypeError otherwise.
+    // JSON true. Throws DecodeError otherwise.
     static VersionInfo fromJson(const QJsonObject &object);
 
     bool operator==(const VersionInfo &) const = default;

@@ -2,7 +2,7 @@
 
 #include "core/ApiClient.h"
 #include "core/SecureStorage.h"
-#include "models/JsonDecode.h"
+#include "models/Decode.h"
 #include "services/NotificationService.h"
 #include "services/SignOutHooks.h"
 
@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 
 namespace tuvek {
+
+using namespace Qt::StringLiterals;
 
 namespace {
 const QString kAccessToken = QStringLiteral("access_token");
@@ -59,9 +61,9 @@ QCoro::Task<User> AuthService::login(QString phone, QString password)
     ApiClient *api = _api;
     SecureStorage *storage = _storage;
     const QJsonObject reply = co_await api->post(QStringLiteral("/app/v1/auth/login"), loginBody(phone, password));
-    const QString access = json::requireString(reply, QStringLiteral("access_token"));
-    const QString refresh = json::requireString(reply, QStringLiteral("refresh_token"));
-    const QJsonObject user = json::requireObject(reply, QStringLiteral("user"));
+    const QString access = decode::requireString(reply, "access_token"_L1);
+    const QString refresh = decode::requireString(reply, "refresh_token"_L1);
+    const QJsonObject user = decode::requireObject(reply, "user"_L1);
     co_await storage->write(kAccessToken, access);
     co_await storage->write(kRefreshToken, refresh);
     co_await storage->write(kUserJson, encode(user));
@@ -77,9 +79,9 @@ QCoro::Task<QJsonObject> AuthService::completeSignup(QString fullName, QString p
     const QJsonObject body = signupBody(fullName, phoneNumber, subjects, examYear, password);
     const QJsonObject reply = co_await api->post(QStringLiteral("/app/v1/registration/complete-signup"), body);
     if (reply.contains(kAccessToken))
-        co_await storage->write(kAccessToken, json::requireString(reply, kAccessToken));
+        co_await storage->write(kAccessToken, decode::requireString(reply, "access_token"_L1));
     if (reply.contains(kRefreshToken))
-        co_await storage->write(kRefreshToken, json::requireString(reply, kRefreshToken));
+        co_await storage->write(kRefreshToken, decode::requireString(reply, "refresh_token"_L1));
     if (reply.value(QStringLiteral("user")).isObject())
         co_await storage->write(kUserJson, encode(reply.value(QStringLiteral("user")).toObject()));
     co_await registerPushToken();
@@ -91,7 +93,7 @@ QCoro::Task<User> AuthService::fetchMe()
     ApiClient *api = _api;
     SecureStorage *storage = _storage;
     const QJsonObject reply = co_await api->get(QStringLiteral("/app/v1/auth/me"));
-    const QJsonObject user = json::requireObject(reply, QStringLiteral("user"));
+    const QJsonObject user = decode::requireObject(reply, "user"_L1);
     co_await storage->write(kUserJson, encode(user));
     co_return User::fromJson(user);
 }
@@ -113,7 +115,7 @@ QCoro::Task<std::optional<User>> AuthService::cachedUser()
         co_return std::nullopt;
     try {
         co_return User::fromJson(document.object());
-    } catch (const TypeError &) {
+    } catch (const DecodeError &) {
         co_return std::nullopt;
     }
 }

@@ -17,7 +17,7 @@ class SecureStorage;
 
 // The account side of the API. Keeps the tokens and a cached copy of the candidate in the encrypted store
 // so that a sign-in survives a restart. Holds no state beyond its two handles; every caller makes its own.
-// Server failures arrive as ApiException, unreadable replies as TypeError, store failures as
+// Server failures arrive as ApiException, unreadable replies as DecodeError, store failures as
 // StorageException.
 class AuthService
 {

@@ -15,7 +15,7 @@ public:
     VersionService();
     explicit VersionService(ApiClient *api);
 
-    // GET "/app/v1/version" with `current` = the installed version. ApiException and TypeError reach the
+    // GET "/app/v1/version" with `current` = the installed version. ApiException and DecodeError reach the
     // caller.
     QCoro::Task<VersionInfo> check();
 

@@ -126,27 +126,4 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs)
     return true;
 }
 
-namespace detail {
-QCoro::Task<> captureVoid(QCoro::Task<> task, std::exception_ptr &failure, bool &done)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    done = true;
-}
-} // namespace detail
-
-void run(QCoro::Task<> task)
-{
-    std::exception_ptr failure;
-    bool done = false;
-    auto runner = detail::captureVoid(std::move(task), failure, done);
-    if (!waitFor([&] { return done; }, 20000))
-        qFatal("task did not finish");
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
 } // namespace tuvek::test

@@ -6,6 +6,7 @@
 #include "core/ApiClient.h"
 #include "core/MemorySecureStorage.h"
 #include "models/User.h"
+#include "support/Await.h"
 #include "support/TestServer.h"
 
 #include <QByteArray>
@@ -78,11 +79,5 @@ private:
 // Runs the event loop until `done` holds or `timeoutMs` passes; returns `done()`.
 bool waitFor(const std::function<bool()> &done, int timeoutMs = 5000);
 
-// Runs a task to completion on the event loop and returns its result, or rethrows its failure.
-template<typename T>
-T run(QCoro::Task<T> task);
-void run(QCoro::Task<> task);
-
 } // namespace tuvek::test
 
-#include "AccountsFixture.inl"

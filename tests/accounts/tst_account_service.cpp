@@ -2,7 +2,7 @@
 
 #include "core/ApiException.h"
 #include "core/AppSettings.h"
-#include "models/JsonDecode.h"
+#include "models/Decode.h"
 #include "models/VersionInfo.h"
 #include "providers/AuthNotifier.h"
 #include "services/AuthService.h"
@@ -94,7 +94,7 @@ void AccountServiceTest::userDecoding()
     for (auto it = changes.begin(); it != changes.end(); ++it)
         json.insert(it.key(), it.value());
     if (!ok) {
-        QVERIFY_THROWS_EXCEPTION(TypeError, User::fromJson(json));
+        QVERIFY_THROWS_EXCEPTION(DecodeError, User::fromJson(json));
         return;
     }
     const User user = User::fromJson(json);
@@ -120,7 +120,7 @@ void AccountServiceTest::loginStoresTokensThenCandidate()
     auto *storage = installClient(service.baseUrl());
     service.reply(kLogin, loginReply(candidateJson()));
 
-    const User user = run(AuthService().login(QStringLiteral("08011112222"), QStringLiteral("secret")));
+    const User user = await(AuthService().login(QStringLiteral("08011112222"), QStringLiteral("secret")));
 
     QCOMPARE(user.fullName, QStringLiteral("Ada Obi"));
     QCOMPARE(writes(storage), (QStringList{"write access_token", "write refresh_token", "write user_json"}));
@@ -156,7 +156,7 @@ void AccountServiceTest::loginReplyWithoutTokensOrUserStoresNothing()
     auto *storage = installClient(service.baseUrl());
     service.reply(kLogin, reply);
 
-    QVERIFY_THROWS_EXCEPTION(TypeError, run(AuthService().login("0801", "secret")));
+    QVERIFY_THROWS_EXCEPTION(DecodeError, await(AuthService().login("0801", "secret")));
     QVERIFY(writes(storage).isEmpty());
     QVERIFY(storage->values.isEmpty());
 }
@@ -171,7 +171,7 @@ void AccountServiceTest::loginServerRefusalIsApiException()
                                                      {"message", "Wrong phone number or password."}}}},
                   401);
     try {
-        run(AuthService().login("0801", "secret"));
+        await(AuthService().login("0801", "secret"));
         QFAIL("login succeeded");
     } catch (const ApiException &e) {
         QCOMPARE(e.code(), QStringLiteral("bad_credentials"));
@@ -189,7 +189,7 @@ void AccountServiceTest::unreadableCandidateFailsAfterStoringAndNextRestoreIsSig
     candidate.insert("telegram_id", QJsonValue::Null);
     service.reply(kLogin, loginReply(candidate));
 
-    QVERIFY_THROWS_EXCEPTION(TypeError, run(AuthService().login("0801", "secret")));
+    QVERIFY_THROWS_EXCEPTION(DecodeError, await(AuthService().login("0801", "secret")));
     QCOMPARE(storage->values.value("access_token"), QStringLiteral("acc-1"));
     QCOMPARE(storage->values.value("refresh_token"), QStringLiteral("ref-1"));
     QVERIFY(storage->values.contains("user_json"));
@@ -207,7 +207,7 @@ void AccountServiceTest::signupSendsBodyAndStoresWhatItGets()
     const QJsonObject reply{{"success", true}, {"access_token", "acc-9"}};
     service.reply(kSignup, reply);
 
-    const QJsonObject result = run(AuthService().completeSignup(
+    const QJsonObject result = await(AuthService().completeSignup(
         "Ada Obi", "08012345678", {"Physics", "Use of English", "Biology", "Chemistry"}, 2027, " pass "));
 
     QCOMPARE(result, reply);
@@ -223,9 +223,9 @@ void AccountServiceTest::signupSendsBodyAndStoresWhatItGets()
 
     // A refusal is returned as it came; a token of the wrong type fails.
     service.reply(kSignup, QJsonObject{{"success", false}, {"message", "Phone already registered."}});
-    QCOMPARE(run(AuthService().completeSignup("A", "1", {}, 2026, "123456")).value("success"), QJsonValue(false));
+    QCOMPARE(await(AuthService().completeSignup("A", "1", {}, 2026, "123456")).value("success"), QJsonValue(false));
     service.reply(kSignup, QJsonObject{{"success", true}, {"access_token", 12}});
-    QVERIFY_THROWS_EXCEPTION(TypeError, run(AuthService().completeSignup("A", "1", {}, 2026, "123456")));
+    QVERIFY_THROWS_EXCEPTION(DecodeError, await(AuthService().completeSignup("A", "1", {}, 2026, "123456")));
 }
 
 void AccountServiceTest::fetchMeRewritesCache()
@@ -236,14 +236,14 @@ void AccountServiceTest::fetchMeRewritesCache()
     storage->values.insert("user_json", "{}");
     service.reply(kMe, QJsonObject{{"success", true}, {"user", candidateJson("Ada Eze")}});
 
-    const User user = run(AuthService().fetchMe());
+    const User user = await(AuthService().fetchMe());
 
     QCOMPARE(user.fullName, QStringLiteral("Ada Eze"));
     QCOMPARE(service.requestsTo(kMe).value(0).authorization, QByteArray("Bearer acc-1"));
-    QCOMPARE(run(AuthService().cachedUser()), std::optional<User>(user));
+    QCOMPARE(await(AuthService().cachedUser()), std::optional<User>(user));
 
     service.reply(kMe, QJsonObject{{"success", true}});
-    QVERIFY_THROWS_EXCEPTION(TypeError, run(AuthService().fetchMe()));
+    QVERIFY_THROWS_EXCEPTION(DecodeError, await(AuthService().fetchMe()));
 }
 
 void AccountServiceTest::cachedUserToleratesDamage_data()
@@ -263,7 +263,7 @@ void AccountServiceTest::cachedUserToleratesDamage()
     QFETCH(bool, readable);
     auto *storage = installClient(unreachableBase());
     storage->values.insert("user_json", stored);
-    QCOMPARE(run(AuthService().cachedUser()).has_value(), readable);
+    QCOMPARE(await(AuthService().cachedUser()).has_value(), readable);
 }
 
 void AccountServiceTest::hasSession_data()
@@ -282,7 +282,7 @@ void AccountServiceTest::hasSession()
     auto *storage = installClient(unreachableBase());
     if (token)
         storage->values.insert("access_token", *token);
-    QCOMPARE(run(AuthService().hasSession()), expected);
+    QCOMPARE(await(AuthService().hasSession()), expected);
 }
 
 void AccountServiceTest::logoutWhileUnreachableStillClears()
@@ -293,7 +293,7 @@ void AccountServiceTest::logoutWhileUnreachableStillClears()
     int hookRuns = 0;
     SignOutHooks::add(QStringLiteral("test"), [&] { ++hookRuns; });
 
-    run(AuthService().logout());
+    await(AuthService().logout());
 
     SignOutHooks::remove(QStringLiteral("test"));
     QCOMPARE(storage->values, (QHash<QString, QString>{{"marketer_access_token", "m"}}));
@@ -336,9 +336,9 @@ void AccountServiceTest::versionCheck()
     AppSettings::setInstance(settings);
 
     if (!ok) {
-        QVERIFY_THROWS_EXCEPTION(TypeError, run(VersionService().check()));
+        QVERIFY_THROWS_EXCEPTION(DecodeError, await(VersionService().check()));
     } else {
-        const VersionInfo info = run(VersionService().check());
+        const VersionInfo info = await(VersionService().check());
         QCOMPARE(info.latestVersion, QStringLiteral("1.2.0"));
         QCOMPARE(info.downloadUrl, QStringLiteral("https://example.org/app.exe"));
         QCOMPARE(info.forceUpdate, force);

@@ -97,7 +97,7 @@ void AuthStateTest::unreachableServerKeepsCachedCandidate()
     QCOMPARE(notifier.state().user()->fullName, QStringLiteral("Ada Obi"));
     // The background refresh fails; the state stays.
     QSignalSpy changes(&notifier, &AuthNotifier::stateChanged);
-    run(notifier.refreshFromServer());
+    await(notifier.refreshFromServer());
     QCOMPARE(changes.size(), 0);
     QVERIFY(notifier.signedIn());
     QVERIFY(storage->values.contains("access_token"));
@@ -113,15 +113,15 @@ void AuthStateTest::clearLocalAndLogout()
     AuthNotifier notifier;
     QVERIFY(waitFor([&] { return !notifier.loading(); }));
     QSignalSpy changes(&notifier, &AuthNotifier::stateChanged);
-    run(notifier.clearLocal()); // while signed out: publishes signed out again
+    await(notifier.clearLocal()); // while signed out: publishes signed out again
     QCOMPARE(changes.size(), 1);
     QCOMPARE(notifier.state(), AuthState::signedOut());
     QVERIFY(service.requests.isEmpty());
 
     storeSignIn(storage, "Ada Obi");
-    run(notifier.setUser(User::fromJson(candidateJson())));
+    await(notifier.setUser(User::fromJson(candidateJson())));
     QVERIFY(notifier.signedIn());
-    run(notifier.logout());
+    await(notifier.logout());
     QCOMPARE(notifier.state(), AuthState::signedOut());
     QVERIFY(!storage->values.contains("access_token"));
     QCOMPARE(service.requestsTo("/app/v1/auth/logout").size(), 1);
@@ -134,9 +134,9 @@ void AuthStateTest::clearLocalFailureLeavesState()
     auto *storage = installClient(unreachableBase());
     AuthNotifier notifier;
     QVERIFY(waitFor([&] { return !notifier.loading(); }));
-    run(notifier.setUser(User::fromJson(candidateJson())));
+    await(notifier.setUser(User::fromJson(candidateJson())));
     storage->unavailableReason = QStringLiteral("The keyring is locked.");
-    QVERIFY_THROWS_EXCEPTION(StorageException, run(notifier.clearLocal()));
+    QVERIFY_THROWS_EXCEPTION(StorageException, await(notifier.clearLocal()));
     QVERIFY(notifier.signedIn());
 }
 
