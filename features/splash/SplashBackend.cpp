@@ -1,37 +1,31 @@
 #include "features/splash/SplashBackend.h"
 
-#include "providers/AuthNotifier.h"
+#include "core/Clock.h"
 #include "core/shell/AppRouter.h"
+#include "providers/AuthNotifier.h"
 #include "services/AuthService.h"
 #include "services/VersionService.h"
 
 #include <QPointer>
 
-#include <QCoroTimer>
-
 namespace tuvek {
 
 namespace {
-SplashBackend::Sleep &defaultSleep()
+Clock *&defaultClock()
 {
-    static SplashBackend::Sleep sleep;
-    return sleep;
-}
-
-QCoro::Task<> timerSleep(std::chrono::milliseconds duration)
-{
-    co_await QCoro::sleepFor(duration);
+    static Clock *clock = nullptr;
+    return clock;
 }
 } // namespace
 
 SplashBackend::SplashBackend(QObject *parent)
-    : QObject(parent), _sleep(defaultSleep() ? defaultSleep() : Sleep(timerSleep))
+    : QObject(parent), _clock(defaultClock() ? defaultClock() : Clock::system())
 {
 }
 
-void SplashBackend::setDefaultSleep(Sleep sleep)
+void SplashBackend::setDefaultClock(Clock *clock)
 {
-    defaultSleep() = std::move(sleep);
+    defaultClock() = clock;
 }
 
 QVariant SplashBackend::updateInfo() const
@@ -50,9 +44,9 @@ void SplashBackend::start()
 QCoro::Task<> SplashBackend::_boot()
 {
     QPointer<SplashBackend> self(this);
-    const Sleep sleep = _sleep;
+    Clock *clock = _clock;
 
-    co_await sleep(kStartWait);
+    co_await clock->sleep(kStartWait);
     if (!self)
         co_return;
 
@@ -72,7 +66,7 @@ QCoro::Task<> SplashBackend::_boot()
         co_return;
 
     if (AuthNotifier::instance()->state().loading()) {
-        co_await sleep(kRestoreGrace);
+        co_await clock->sleep(kRestoreGrace);
         if (!self)
             co_return;
     }

@@ -9,13 +9,15 @@
 #include <QCoroTask>
 
 #include <chrono>
-#include <functional>
 
 namespace tuvek {
+
+class Clock;
 
 // The boot sequence of the splash screen: a 900 ms wait (restore of the saved sign-in runs meanwhile), the
 // version gate, one 200 ms grace for a slow restore, then "/home" when signed in, else "/welcome". A forced
 // update ends the sequence in its dialog. Every step ends silently when the splash screen is gone.
+// Its waits run on a Clock (tests use a simulated one).
 class SplashBackend : public QObject
 {
     Q_OBJECT
@@ -24,17 +26,13 @@ class SplashBackend : public QObject
     Q_PROPERTY(QVariant updateInfo READ updateInfo NOTIFY updateRequiredChanged)
 
 public:
-    using Sleep = std::function<QCoro::Task<>(std::chrono::milliseconds)>;
-
     static constexpr std::chrono::milliseconds kStartWait{900};
     static constexpr std::chrono::milliseconds kRestoreGrace{200};
 
     explicit SplashBackend(QObject *parent = nullptr);
 
-    // Every backend created afterwards waits through `sleep` (tests simulate time); an empty function
-    // restores real timers.
-    static void setDefaultSleep(Sleep sleep);
-    void setSleep(Sleep sleep) { _sleep = std::move(sleep); }
+    // Every backend created afterwards waits on `clock`; nullptr returns to the system clock.
+    static void setDefaultClock(Clock *clock);
 
     bool updateRequired() const { return _update.has_value(); }
     QVariant updateInfo() const;
@@ -48,7 +46,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<> _boot();
 
-    Sleep _sleep;
+    Clock *_clock;
     std::optional<VersionInfo> _update;
     bool _started = false;
 };

@@ -1,4 +1,5 @@
 #include "AccountsFixture.h"
+#include "support/FakeClock.h"
 
 #include "features/splash/SplashBackend.h"
 #include "features/update/ForceUpdateBackend.h"
@@ -14,34 +15,6 @@ using namespace tuvek::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Simulated time: every wait of the boot sequence is recorded and lasts until the test advances.
-class FakeClock : public QObject
-{
-    Q_OBJECT
-public:
-    QList<std::chrono::milliseconds> waits;
-    int pending = 0;
-
-    SplashBackend::Sleep sleeper()
-    {
-        return [this](std::chrono::milliseconds duration) -> QCoro::Task<> {
-            waits.append(duration);
-            ++pending;
-            co_await qCoro(this, &FakeClock::advanced);
-        };
-    }
-    // Ends the running wait.
-    void advance()
-    {
-        QVERIFY(pending > 0);
-        --pending;
-        Q_EMIT advanced();
-    }
-
-Q_SIGNALS:
-    void advanced();
-};
 
 // An encrypted store whose reads of the cached candidate wait until released: a restore that is slow.
 class SlowStorage : public SecureStorage
@@ -100,7 +73,7 @@ class BootTest : public QObject
 
 private:
     std::unique_ptr<NavigationLog> _log;
-    FakeClock *_clock = nullptr;
+    std::unique_ptr<FakeClock> _clock;
     AuthNotifier *_notifier = nullptr;
 
     // A fresh sign-in state over the installed store, restored unless the store is slow.
@@ -115,17 +88,17 @@ private Q_SLOTS:
     void init()
     {
         _log = std::make_unique<NavigationLog>();
-        _clock = new FakeClock;
-        SplashBackend::setDefaultSleep(_clock->sleeper());
+        _clock = std::make_unique<FakeClock>();
+        SplashBackend::setDefaultClock(_clock.get());
     }
     void cleanup()
     {
-        SplashBackend::setDefaultSleep({});
+        SplashBackend::setDefaultClock(nullptr);
         _log.reset();
         AuthNotifier::setInstance(nullptr);
         delete _notifier;
         _notifier = nullptr;
-        delete _clock;
+        _clock.reset();
     }
 
     void decision_data();
@@ -180,15 +153,16 @@ void BootTest::decision()
     SplashBackend splash;
     splash.start();
     splash.start(); // once only
-    QCOMPARE(_clock->waits, (QList<std::chrono::milliseconds>{900ms}));
+    QCOMPARE(_clock->activeTimerCount(), 1);
+    _clock->advance(899ms);
     QCoreApplication::processEvents();
     QVERIFY(_log->entries.isEmpty());
     QVERIFY(service.requestsTo("/app/v1/version").isEmpty()); // not asked before the wait ends
 
-    _clock->advance();
+    _clock->advance(1ms);
     QVERIFY(waitFor([&] { return !_log->entries.isEmpty(); }));
     QCOMPARE(_log->entries, QStringList{expected});
-    QCOMPARE(_clock->waits.size(), 1); // restore had finished: no grace
+    QCOMPARE(_clock->activeTimerCount(), 0); // restore had finished: no grace
     QVERIFY(!splash.updateRequired());
     if (serverUp)
         QCOMPARE(service.requestsTo("/app/v1/version").size(), 1);
@@ -204,7 +178,7 @@ void BootTest::forcedUpdateEndsTheStart()
 
     SplashBackend splash;
     splash.start();
-    _clock->advance();
+    _clock->advance(900ms);
     QVERIFY(waitFor([&] { return splash.updateRequired(); }));
     const auto info = splash.updateInfo().value<VersionInfo>();
     QCOMPARE(info.latestVersion, QStringLiteral("1.4.0"));
@@ -212,7 +186,9 @@ void BootTest::forcedUpdateEndsTheStart()
     // Nothing follows: no further wait, no navigation.
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
-    QCOMPARE(_clock->pending, 0);
+    _clock->advance(std::chrono::hours(1));
+    QCoreApplication::processEvents();
+    QCOMPARE(_clock->activeTimerCount(), 0);
     QVERIFY(_log->entries.isEmpty());
 }
 
@@ -227,13 +203,15 @@ void BootTest::restoreStillRunningAfterGraceGoesToWelcome()
 
     SplashBackend splash;
     splash.start();
-    _clock->advance(); // 900 ms; the version check fails; restore still running
-    QVERIFY(waitFor([&] { return _clock->waits.size() == 2; }));
-    QCOMPARE(_clock->waits.last(), 200ms);
-    _clock->advance(); // the grace ends, restore still running; the token is there
+    _clock->advance(900ms); // the version check fails; restore still running
+    QVERIFY(waitFor([&] { return _clock->activeTimerCount() == 1; })); // the one grace
+    _clock->advance(199ms);
+    QCoreApplication::processEvents();
+    QVERIFY(_log->entries.isEmpty());
+    _clock->advance(1ms); // the grace ends, restore still running; the token is there
     QVERIFY(waitFor([&] { return !_log->entries.isEmpty(); }));
     QCOMPARE(_log->entries, QStringList{"go /welcome"});
-    QCOMPARE(_clock->waits.size(), 2);
+    QCOMPARE(_clock->activeTimerCount(), 0);
     slow.release();
     QVERIFY(waitFor([&] { return !_notifier->loading(); }));
     QVERIFY(_notifier->signedIn()); // restore finishes later; the decision stands
@@ -251,7 +229,7 @@ void BootTest::splashGoneStopsSilently()
     auto *splash = new SplashBackend;
     splash->start();
     delete splash;
-    _clock->advance();
+    _clock->advance(900ms);
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     QVERIFY(_log->entries.isEmpty());
