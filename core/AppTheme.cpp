@@ -1,5 +1,7 @@
 #include "core/AppTheme.h"
 
+#include "core/QmlSingleton.h"
+
 namespace tuvek {
 
 AppTheme &AppTheme::instance()
@@ -10,9 +12,7 @@ AppTheme &AppTheme::instance()
 
 AppTheme *AppTheme::create(QQmlEngine *, QJSEngine *)
 {
-    AppTheme *theme = &instance();
-    QJSEngine::setObjectOwnership(theme, QJSEngine::CppOwnership);
-    return theme;
+    return sharedWithQml(instance());
 }
 
 } // namespace tuvek

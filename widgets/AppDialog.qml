@@ -1,58 +1,52 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Tuvek
 
-// A modal dialog in the app's look: a white card with rounded corners, a bold title, the content and a
-// row of actions at the bottom right (put the buttons in `actions`).
+// A modal dialog in the app's look: white, corners rounded by 16, centred over the dimmed window, bold
+// title, and `buttons` in a row at the bottom right (their handlers call close(), accept() or reject()).
+// Clicking outside or pressing Escape closes it unless `closePolicy` says otherwise.
 Dialog {
     id: dialog
 
-    property alias actions: actionRow.data
+    property alias buttons: buttonRow.data
 
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(parent ? parent.width - 48 : 360, 420)
     modal: true
-    anchors.centerIn: Overlay.overlay
-    width: Math.min(420, (Overlay.overlay ? Overlay.overlay.width : 480) - 48)
-    leftPadding: 24
-    rightPadding: 24
-    topPadding: 4
-    bottomPadding: 8
+    padding: 24
+    topPadding: title ? 8 : 24
     font.family: AppTheme.light.fontFamily
-    font.pixelSize: AppTheme.light.bodySize
 
     background: Rectangle {
-        radius: 20
+        radius: AppTheme.light.cardRadius
         color: AppTheme.light.surface
+    }
+
+    header: Label {
+        visible: dialog.title !== ""
+        text: dialog.title
+        padding: 24
+        bottomPadding: 0
+        color: AppTheme.light.text
+        font.pixelSize: AppTheme.light.titleSize
+        font.bold: true
+        wrapMode: Text.Wrap
+    }
+
+    footer: Item {
+        visible: buttonRow.children.length > 0
+        implicitHeight: buttonRow.implicitHeight + 20
+        Row {
+            id: buttonRow
+            anchors.right: parent.right
+            anchors.rightMargin: 20
+            anchors.top: parent.top
+            spacing: 8
+        }
     }
 
     Overlay.modal: Rectangle {
         color: Qt.rgba(0, 0, 0, 0.45)
-    }
-
-    header: Label {
-        text: dialog.title
-        visible: text !== ""
-        leftPadding: 24
-        rightPadding: 24
-        topPadding: 22
-        bottomPadding: 10
-        wrapMode: Text.WordWrap
-        color: AppTheme.light.text
-        font.family: AppTheme.light.fontFamily
-        font.pixelSize: 20
-        font.bold: true
-    }
-
-    footer: Item {
-        implicitHeight: actionRow.implicitHeight + 28
-        implicitWidth: actionRow.implicitWidth + 32
-
-        RowLayout {
-            id: actionRow
-            anchors.right: parent.right
-            anchors.rightMargin: 16
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
-        }
     }
 }

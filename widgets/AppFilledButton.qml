@@ -5,15 +5,18 @@ import Tuvek
 
 // The filled button: full width, 54 high, corners rounded by 14, primary background, white
 // semi-bold label. While `busy`, it is disabled and shows a small spinner in place of its label.
+// `compact` makes it fit its label and 40 high (dialog buttons).
 Button {
     id: control
 
     property bool busy: false
+    property bool compact: false
 
     enabled: !busy
-    implicitHeight: AppTheme.light.buttonHeight
-    implicitWidth: Math.max(180, implicitContentWidth + leftPadding + rightPadding)
-    Layout.fillWidth: true
+    implicitHeight: compact ? 40 : AppTheme.light.buttonHeight
+    implicitWidth: compact ? implicitContentWidth + leftPadding + rightPadding
+                           : Math.max(180, implicitContentWidth + leftPadding + rightPadding)
+    Layout.fillWidth: !compact
     leftPadding: 20
     rightPadding: 20
     font.family: AppTheme.light.fontFamily
@@ -44,7 +47,7 @@ Button {
     }
 
     background: Rectangle {
-        radius: AppTheme.light.buttonRadius
+        radius: control.compact ? 10 : AppTheme.light.buttonRadius
         color: AppTheme.light.primary
         opacity: control.enabled || control.busy ? (control.down ? 0.85 : 1) : 0.45
     }

@@ -7,6 +7,7 @@ Button {
     id: control
 
     flat: true
+    implicitHeight: 40
     font.family: AppTheme.light.fontFamily
     font.weight: Font.DemiBold
 

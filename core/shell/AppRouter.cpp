@@ -1,5 +1,7 @@
 #include "core/shell/AppRouter.h"
 
+#include "core/QmlSingleton.h"
+
 #include <QCoreApplication>
 #include <QCoro/QCoroQml>
 #include <QDirIterator>
@@ -58,9 +60,7 @@ AppRouter &AppRouter::instance()
 AppRouter *AppRouter::create(QQmlEngine *, QJSEngine *)
 {
     QCoro::Qml::registerTypes(); // lets QML wait on pushFromQml()
-    AppRouter *router = &instance();
-    QJSEngine::setObjectOwnership(router, QJSEngine::CppOwnership);
-    return router;
+    return sharedWithQml(instance());
 }
 
 const QList<AppRouter::Route> &AppRouter::routes()
@@ -199,10 +199,11 @@ bool AppRouter::go(const QString &path, const QVariant &extra)
     Entry entry;
     if (!makeEntry(path, extra, entry))
         return false;
-    closeDialogs();
     const auto closings = std::exchange(m_closings, {nullptr});
     m_stack = {entry};
     emit stackChanged(Go);
+    // After the stack changed, so code woken by a closing dialog already sees the new location.
+    closeDialogs();
     for (const auto &c : closings)
         finish(c, {});
     return true;
@@ -210,7 +211,8 @@ bool AppRouter::go(const QString &path, const QVariant &extra)
 
 QCoro::Task<QVariant> AppRouter::waitForClose(std::shared_ptr<Closing> closing)
 {
-    co_return co_await CloseAwaiter{std::move(closing)};
+    CloseAwaiter awaiter{std::move(closing)}; // named: a temporary awaiter may end before the resume
+    co_return co_await awaiter;
 }
 
 QCoro::Task<QVariant> AppRouter::push(const QString &path, const QVariant &extra)

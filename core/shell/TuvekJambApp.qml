@@ -40,6 +40,11 @@ ApplicationWindow {
         anchors.fill: parent
     }
 
+    NoticeBar {
+        id: notice
+        objectName: "notice"
+    }
+
     // [component, initial properties] for a router entry. A screen whose file fails to build is shown
     // as the scaffolding page with the error, so the StackView always matches the router's stack.
     function pageFor(entry) {

@@ -30,7 +30,7 @@ AppDialog {
         color: AppTheme.light.text
     }
 
-    actions: [
+    buttons: [
         AppTextButton {
             text: "Close"
             onClicked: dialog.close()

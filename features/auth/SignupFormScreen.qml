@@ -13,7 +13,7 @@ Page {
 
     SignupBackend {
         id: backend
-        onNotice: text => Notices.show(screen, text, 4000)
+        onNotice: text => AppNotices.show(text, 4000)
         onRegistered: confirmation.open()
     }
 
@@ -164,7 +164,7 @@ Page {
             color: AppTheme.light.text
         }
 
-        actions: DialogButton {
+        buttons: DialogButton {
             text: "Continue"
             onClicked: confirmation.close()
         }

@@ -27,8 +27,7 @@ QObject *Support::callSupport(QQuickItem *screen)
         return nullptr;
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Tuvek/features/info/SupportDialog.qml")));
     QObject *dialog = component.createWithInitialProperties(
-        {{QStringLiteral("parent"), QVariant::fromValue(screen)},
-         {QStringLiteral("screen"), QVariant::fromValue(screen)}},
+        {{QStringLiteral("parent"), QVariant::fromValue(screen)}},
         qmlContext(screen));
     if (!dialog) {
         qWarning().noquote() << "[Support]" << component.errorString();

@@ -7,8 +7,6 @@ import Tuvek
 AppDialog {
     id: dialog
 
-    property Item screen
-
     objectName: "supportDialog"
     title: "Contact support"
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -43,15 +41,14 @@ AppDialog {
         }
     }
 
-    actions: [
+    buttons: [
         AppTextButton {
             objectName: "copyNumberButton"
             text: "Copy number"
             onClicked: {
                 Support.copyNumber()
-                const screen = dialog.screen
                 dialog.close()
-                Notices.show(screen, "Number copied", 4000)
+                AppNotices.show("Number copied", 4000)
             }
         },
         DialogButton {

@@ -45,7 +45,7 @@ AppDialog {
         }
     }
 
-    actions: DialogButton {
+    buttons: DialogButton {
         objectName: "downloadButton"
         text: "Download update"
         onClicked: backend.openDownload(dialog.info ? dialog.info.downloadUrl : "")

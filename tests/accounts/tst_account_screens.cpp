@@ -3,6 +3,7 @@
 #include "AccountsFixture.h"
 
 #include "core/AppSettings.h"
+#include "core/shell/AppNotices.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStartup.h"
 #include "providers/AuthNotifier.h"
@@ -186,10 +187,8 @@ void AccountScreensTest::forgotPasswordLeadsToSupportAndCopy()
     click("copyNumberButton");
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("08031234567"));
     QTRY_VERIFY(!find("supportDialog") || !isOpen("supportDialog"));
-    QObject *notice = find("transientNotice");
-    QVERIFY(notice);
-    QCOMPARE(notice->property("text").toString(), QStringLiteral("Number copied"));
-    QCOMPARE(notice->property("duration").toInt(), 4000);
+    QVERIFY(AppNotices::instance().showing());
+    QCOMPARE(AppNotices::instance().text(), QStringLiteral("Number copied"));
 }
 
 QTEST_MAIN(AccountScreensTest)

@@ -1,4 +1,5 @@
 #include "core/AppSettings.h"
+#include "core/shell/AppNotices.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStartup.h"
 #include "core/shell/QmlModule.h"
@@ -40,6 +41,15 @@ class TestShellUi : public QObject
         if (appRouter().topEntry().value("scaffold").toBool())
             return page->property("routeArguments").toMap().value(QString::fromLatin1(name));
         return page->property(name);
+    }
+
+    // Whether the StackView's current page is the router's top entry.
+    bool showsTopEntry() const
+    {
+        const QVariantMap top = appRouter().topEntry();
+        if (top.value("scaffold").toBool())
+            return currentPage()->property("routePath").toString() == top.value("path").toString();
+        return QString(currentPage()->metaObject()->className()).startsWith(top.value("screen").toString());
     }
 
     std::unique_ptr<QObject> create(const QByteArray &qml)
@@ -154,6 +164,7 @@ private slots:
         auto task = appRouter().push("/results/abc");
         QTRY_VERIFY(settled());
         QCOMPARE(stackView()->property("depth").toInt(), 2);
+        QVERIFY(showsTopEntry());
         QCOMPARE(pageArgument("sessionId").toString(), QString("abc"));
         appRouter().pushReplacement("/info");
         QTRY_VERIFY(settled());
@@ -162,6 +173,23 @@ private slots:
         QTRY_VERIFY(settled());
         QCOMPARE(stackView()->property("depth").toInt(), 1);
         QCOMPARE(QCoro::waitFor(task), QVariant(QString("closed")));
+    }
+
+    void rapidNavigationKeepsTheMirrorInStep()
+    {
+        appRouter().go("/home");
+        auto first = appRouter().push("/info");
+        auto second = appRouter().push("/results");
+        appRouter().pushReplacement("/documents");
+        appRouter().pop();
+        auto third = appRouter().push("/notifications");
+        QTRY_VERIFY(settled());
+        QCOMPARE(stackView()->property("depth").toInt(), appRouter().depth());
+        QCOMPARE(appRouter().depth(), 3);
+        QVERIFY(showsTopEntry());
+        appRouter().go("/home");
+        QTRY_VERIFY(settled());
+        QCOMPARE(stackView()->property("depth").toInt(), 1);
     }
 
     void qmlCanWaitForAPushedScreen()
@@ -201,6 +229,44 @@ private slots:
         appRouter().go("/login", QString("Signed out"));
         QVERIFY(!guard || !guard->property("visible").toBool() || !guard->property("opened").toBool());
         QTRY_VERIFY(!guard || !guard->property("visible").toBool());
+    }
+
+    void noticesShowForTheirTimeAndReplaceEachOther()
+    {
+        auto *bar = m_window->findChild<QQuickItem *>("notice");
+        QVERIFY(bar);
+        tuvek::AppNotices::instance().show("Welcome back", 60000);
+        QVERIFY(bar->property("showing").toBool());
+        QCOMPARE(bar->property("text").toString(), QString("Welcome back"));
+        tuvek::AppNotices::instance().show("Could not load messages.", 50);
+        QCOMPARE(bar->property("text").toString(), QString("Could not load messages."));
+        appRouter().go("/home"); // notices outlive navigation
+        QVERIFY(bar->property("showing").toBool());
+        QTRY_VERIFY(!bar->property("showing").toBool());
+        tuvek::AppNotices::instance().show("   ");
+        QVERIFY(!bar->property("showing").toBool());
+    }
+
+    void appDialogClosesOnGo()
+    {
+        appRouter().go("/home");
+        QTRY_VERIFY(settled());
+        QQmlComponent component(m_engine.get());
+        component.setData("import QtQuick.Controls\nimport Tuvek\n"
+                          "AppDialog { title: \"Submit anyway?\"; closePolicy: Popup.NoAutoClose\n"
+                          "  property string seen\n"
+                          "  onAboutToHide: seen = AppRouter.location }",
+                          QUrl("qrc:/Tuvek/test/Dialog.qml"));
+        QPointer<QObject> dialog = component.createWithInitialProperties(
+            {{"parent", QVariant::fromValue(currentPage())}});
+        QVERIFY2(dialog, qPrintable(component.errorString()));
+        dialog->setParent(currentPage());
+        QMetaObject::invokeMethod(dialog, "open");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        appRouter().go("/login");
+        // Code woken by the closing dialog already sees the new location.
+        QCOMPARE(dialog->property("seen").toString(), QString("/login"));
+        QTRY_VERIFY(!dialog || !dialog->property("visible").toBool());
     }
 
     void backButtonRule_data()

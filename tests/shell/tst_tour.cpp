@@ -4,6 +4,7 @@
 #include "TourFixtures.h"
 
 #include "core/AppSettings.h"
+#include "core/shell/AppNotices.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStartup.h"
 #include "services/NotificationService.h"
@@ -15,6 +16,7 @@
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
 #include <QTest>
@@ -191,6 +193,48 @@ Window {
         QVERIFY(window->grabWindow().save(file));
         QVERIFY(hasMoreThanOneColour(QImage(file)));
         appRouter().go("/home");
+    }
+
+    // A dialog over a screen, with a notice at the bottom (dialog.png).
+    void dialogAndNotice()
+    {
+        appRouter().go("/home");
+        settle(0);
+        auto *page = m_window->property("stackView").value<QQuickItem *>()->property("currentItem").value<QQuickItem *>();
+        QQmlComponent component(m_engine.get());
+        component.setData(R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tuvek
+AppDialog {
+    title: "Resume your session?"
+    Label {
+        width: parent.width
+        text: "You have an unfinished practice session. Resume it where you left off?"
+        wrapMode: Text.Wrap
+        color: AppTheme.light.textSecondary
+    }
+    buttons: [
+        AppTextButton { text: "Cancel" },
+        AppFilledButton { text: "Resume"; compact: true }
+    ]
+}
+)", QUrl("qrc:/Tuvek/tour/Dialog.qml"));
+        QPointer<QObject> dialog = component.createWithInitialProperties({{"parent", QVariant::fromValue(page)}});
+        QVERIFY2(dialog, qPrintable(component.errorString()));
+        dialog->setParent(page);
+        QMetaObject::invokeMethod(dialog, "open");
+        AppNotices::instance().show(QStringLiteral("Welcome back"));
+        settle(0);
+        auto *bar = m_window->findChild<QQuickItem *>("notice");
+        QVERIFY(bar->isVisible());
+        const QString file = m_out.filePath(QStringLiteral("dialog.png"));
+        QVERIFY(m_window->grabWindow().save(file));
+        appRouter().go("/home");
+        AppNotices::instance().hide();
+        settle(0);
+        QVERIFY(!dialog || !dialog->property("visible").toBool());
     }
 
     void everyRouteHasItsPicture()
