@@ -32,6 +32,7 @@ AppDialog {
 
     buttons: [
         AppTextButton {
+            implicitHeight: 44 // level with the filled action
             text: "Close"
             onClicked: dialog.close()
         },

@@ -43,6 +43,7 @@ AppDialog {
 
     buttons: [
         AppTextButton {
+            implicitHeight: 44 // level with the filled action
             objectName: "copyNumberButton"
             text: "Copy number"
             onClicked: {
