@@ -111,6 +111,22 @@ qint64 requireInt(const QJsonObject &object, QLatin1StringView key)
     return v.toInteger();
 }
 
+QJsonObject requireObject(const QJsonObject &object, QLatin1StringView key)
+{
+    const QJsonValue v = object.value(key);
+    if (!v.isObject())
+        fail(key, QStringLiteral("an object"), v);
+    return v.toObject();
+}
+
+QJsonArray requireArray(const QJsonObject &object, QLatin1StringView key)
+{
+    const QJsonValue v = object.value(key);
+    if (!v.isArray())
+        fail(key, QStringLiteral("a list"), v);
+    return v.toArray();
+}
+
 static qint64 truncated(double d)
 {
     constexpr double lo = double(std::numeric_limits<qint64>::min());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -37,6 +38,8 @@ std::optional<QString> textOf(const QJsonValue &value);
 // Required values: absent, null or of another type throw DecodeError naming the key.
 QString requireString(const QJsonObject &object, QLatin1StringView key);
 qint64 requireInt(const QJsonObject &object, QLatin1StringView key);
+QJsonObject requireObject(const QJsonObject &object, QLatin1StringView key);
+QJsonArray requireArray(const QJsonObject &object, QLatin1StringView key);
 // Any JSON number, truncated towards zero to an integer.
 qint64 requireNumberTruncated(const QJsonObject &object, QLatin1StringView key);
 

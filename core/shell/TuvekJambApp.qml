@@ -32,6 +32,9 @@ ApplicationWindow {
     palette.mid: AppTheme.light.border
     palette.link: AppTheme.light.primary
 
+    // Creates the sign-in state at start-up and returns to "/login" on a forced logout.
+    AuthRootReactions {}
+
     StackView {
         id: stack
         anchors.fill: parent

@@ -107,6 +107,16 @@ Page {
         running: true
     }
 
-    Component.onCompleted: {
+    // The boot sequence: sign-in decision or the forced-update dialog.
+    SplashBackend {
+        id: boot
+        onUpdateRequiredChanged: updateDialog.open()
     }
+
+    ForceUpdateDialog {
+        id: updateDialog
+        info: boot.updateInfo
+    }
+
+    Component.onCompleted: Qt.callLater(boot.start)
 }

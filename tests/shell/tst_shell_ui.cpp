@@ -1,8 +1,10 @@
+#include "core/AppSettings.h"
 #include "core/shell/AppNotices.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStartup.h"
 #include "core/shell/QmlModule.h"
 #include "services/NotificationService.h"
+#include "support/TestServer.h"
 
 #include <QAnimationDriver>
 #include <QGuiApplication>
@@ -23,6 +25,7 @@ class TestShellUi : public QObject
 {
     Q_OBJECT
 
+    tuvek::test::TestServer m_server;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
 
@@ -62,6 +65,10 @@ class TestShellUi : public QObject
 private slots:
     void initTestCase()
     {
+        // The splash screen's boot asks the server for the version: keep that on loopback.
+        tuvek::AppSettings settings = tuvek::AppSettings::instance();
+        settings.apiBase = m_server.baseUrl();
+        tuvek::AppSettings::setInstance(settings);
         tuvek::prepareApplication();
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_window = tuvek::loadRoot(*m_engine);

@@ -18,6 +18,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTest>
 
 #include <memory>
@@ -238,7 +239,12 @@ AppDialog {
 
     void everyRouteHasItsPicture()
     {
-        QCOMPARE(tour::tourStops().size(), AppRouter::routes().size());
+        // Every route has at least one picture; some screens have more (dialogs, errors).
+        QSet<int> toured;
+        for (const auto &stop : tour::tourStops())
+            toured.insert(AppRouter::match(stop.path).route);
+        for (int i = 0; i < AppRouter::routes().size(); ++i)
+            QVERIFY2(toured.contains(i), qPrintable(AppRouter::routes().at(i).pattern));
         for (const auto &stop : tour::tourStops()) {
             const QString file = m_out.filePath((stop.file.isEmpty() ? tour::fileNameFor(stop.path) : stop.file)
                                                 + QStringLiteral(".png"));

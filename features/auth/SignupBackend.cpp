@@ -1,0 +1,149 @@
+#include "features/auth/SignupBackend.h"
+
+#include "features/auth/FailureText.h"
+#include "providers/AuthNotifier.h"
+#include "core/shell/AppRouter.h"
+#include "services/AuthService.h"
+
+#include <QPointer>
+
+namespace tuvek {
+
+namespace {
+std::optional<int> parseExamYear(const QString &text)
+{
+    bool ok = false;
+    const int year = text.trimmed().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return year;
+}
+} // namespace
+
+SignupBackend::SignupBackend(QObject *parent) : QObject(parent) { }
+
+QStringList SignupBackend::subjects()
+{
+    return {
+        QStringLiteral("Use of English"),
+        QStringLiteral("Mathematics"),
+        QStringLiteral("Biology"),
+        QStringLiteral("Chemistry"),
+        QStringLiteral("Physics"),
+        QStringLiteral("Economics"),
+        QStringLiteral("Government"),
+        QStringLiteral("Christian Religion Studies"),
+        QStringLiteral("Literature-in-English"),
+        QStringLiteral("Islamic Religion Studies"),
+        QStringLiteral("Commerce"),
+        QStringLiteral("Principles of Accounts"),
+    };
+}
+
+QString SignupBackend::validate(const QString &fullName, const QString &phone, const QString &password,
+                                const QString &confirmPassword, int selectedCount, const QString &examYear)
+{
+    if (fullName.trimmed().isEmpty())
+        return QStringLiteral("Please enter your full name.");
+    if (phone.trimmed().isEmpty())
+        return QStringLiteral("Please enter your phone number.");
+    if (password.size() < 6)
+        return QStringLiteral("Password must be at least 6 characters.");
+    if (confirmPassword != password)
+        return QStringLiteral("Passwords do not match.");
+    if (selectedCount != kSubjectCount)
+        return QStringLiteral("Please choose exactly 4 subjects.");
+    const auto year = parseExamYear(examYear);
+    if (!year || *year < 2020 || *year > 2030)
+        return QStringLiteral("Exam year must be between 2020 and 2030.");
+    return {};
+}
+
+void SignupBackend::setObscured(bool obscured)
+{
+    if (_obscured == obscured)
+        return;
+    _obscured = obscured;
+    Q_EMIT obscuredChanged();
+}
+
+void SignupBackend::_setSubmitting(bool submitting)
+{
+    if (_submitting == submitting)
+        return;
+    _submitting = submitting;
+    Q_EMIT submittingChanged();
+}
+
+void SignupBackend::_setError(const QString &error)
+{
+    if (_error == error)
+        return;
+    _error = error;
+    Q_EMIT errorChanged();
+}
+
+void SignupBackend::toggleSubject(const QString &subject)
+{
+    if (_selected.removeOne(subject)) {
+        Q_EMIT selectedChanged();
+        return;
+    }
+    if (_selected.size() >= kSubjectCount) {
+        Q_EMIT notice(QStringLiteral("You can pick exactly 4 subjects."));
+        return;
+    }
+    _selected.append(subject);
+    Q_EMIT selectedChanged();
+}
+
+void SignupBackend::submit()
+{
+    _submit();
+}
+
+QCoro::Task<> SignupBackend::_submit()
+{
+    QPointer<SignupBackend> self(this);
+    const QString message
+        = validate(_fullName, _phone, _password, _confirmPassword, selectedCount(), _examYear);
+    if (!message.isEmpty()) {
+        _setError(message);
+        co_return;
+    }
+    _setSubmitting(true);
+    _setError(QString());
+
+    std::exception_ptr failure;
+    try {
+        co_await AuthService().completeSignup(_fullName.trimmed(), _phone.trimmed(), _selected,
+                                              *parseExamYear(_examYear), _password);
+        // A profile that cannot be loaded leaves the sign-in state as it was; the account is active anyway.
+        co_await AuthNotifier::instance()->refreshFromServer();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        self->_setError(failureText(failure));
+        self->_setSubmitting(false);
+        co_return;
+    }
+    // The button stays busy until the confirmation is closed and the home screen replaces this one.
+    self->_awaitingConfirmation = true;
+    Q_EMIT self->registered();
+}
+
+void SignupBackend::confirmationClosed()
+{
+    if (!_awaitingConfirmation)
+        return;
+    _awaitingConfirmation = false;
+    QPointer<SignupBackend> self(this);
+    appRouter().go(QStringLiteral("/home"));
+    if (self)
+        _setSubmitting(false);
+}
+
+} // namespace tuvek

@@ -1,0 +1,195 @@
+// The account screens in the app's real window: the forced logout from any screen or dialog, the login
+// screen's message, its keyboard actions and the support dialogs.
+#include "AccountsFixture.h"
+
+#include "core/AppSettings.h"
+#include "core/shell/AppNotices.h"
+#include "core/shell/AppRouter.h"
+#include "core/shell/AppStartup.h"
+#include "providers/AuthNotifier.h"
+#include "support/ScreenQuery.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+using namespace tuvek;
+using namespace tuvek::test;
+
+namespace {
+const QString kEnded = QStringLiteral("Your session has ended. Please log in again.");
+}
+
+class AccountScreensTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeService> _service;
+    MemorySecureStorage *_storage = nullptr;
+    std::unique_ptr<QQmlApplicationEngine> _engine;
+    QQuickWindow *_window = nullptr;
+
+    QQuickItem *stackView() const { return _window->property("stackView").value<QQuickItem *>(); }
+    bool settled() const { return !stackView()->property("busy").toBool(); }
+
+    QObject *find(const QString &name) const { return findOnCurrentScreen(_window, name); }
+    bool isOpen(const QString &dialog) const
+    {
+        QObject *d = find(dialog);
+        return d && d->property("opened").toBool();
+    }
+    void open(const QString &path, const QVariant &extra = {})
+    {
+        QVERIFY(appRouter().go(path, extra));
+        QTRY_VERIFY(settled());
+    }
+    void typeText(const char *text)
+    {
+        for (const char *c = text; *c; ++c)
+            QTest::keyClick(_window, *c);
+    }
+    void click(const QString &name)
+    {
+        QObject *button = find(name);
+        QVERIFY2(button, qPrintable(name));
+        QMetaObject::invokeMethod(button, "clicked");
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        _service = std::make_unique<FakeService>();
+        _storage = installClient(_service->baseUrl());
+        AppSettings settings = AppSettings::instance();
+        settings.apiBase = _service->baseUrl();
+        settings.supportPhone = QStringLiteral("08031234567");
+        AppSettings::setInstance(settings);
+        prepareApplication();
+        _engine = std::make_unique<QQmlApplicationEngine>();
+        _window = loadRoot(*_engine);
+        QVERIFY(_window);
+        prepareWindow(_window);
+        QVERIFY(QTest::qWaitForWindowExposed(_window));
+    }
+    void cleanupTestCase()
+    {
+        _engine.reset();
+    }
+
+    void forcedLogoutReplacesAnyScreenAndDialog_data();
+    void forcedLogoutReplacesAnyScreenAndDialog();
+    void loginMessageOnlyWhenGiven();
+    void loginKeyboardNextAndDone();
+    void forgotPasswordLeadsToSupportAndCopy();
+};
+
+void AccountScreensTest::forcedLogoutReplacesAnyScreenAndDialog_data()
+{
+    QTest::addColumn<QStringList>("pushes");
+    QTest::addColumn<QString>("button");  // opens a dialog on the top screen, when given
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("practice over home") << QStringList{"/home", "/practice"} << "" << "";
+    QTest::newRow("support dialog over about") << QStringList{"/home", "/info"} << "contactButton"
+                                               << "supportDialog";
+    QTest::newRow("forgot password on a pushed login") << QStringList{"/welcome", "/login"}
+                                                        << "forgotPasswordButton" << "forgotPasswordDialog";
+    QTest::newRow("sign-up") << QStringList{"/welcome", "/signup"} << "" << "";
+}
+
+void AccountScreensTest::forcedLogoutReplacesAnyScreenAndDialog()
+{
+    QFETCH(QStringList, pushes);
+    QFETCH(QString, button);
+    QFETCH(QString, dialog);
+
+    _storage->values = {{"access_token", "acc"}, {"refresh_token", "ref"}, {"user_json", "{}"}};
+    open(pushes.first());
+    for (const QString &path : pushes.mid(1)) {
+        appRouter().push(path);
+        QTRY_VERIFY(settled());
+    }
+    if (!button.isEmpty()) {
+        click(button);
+        QTRY_VERIFY(isOpen(dialog));
+    }
+
+    Q_EMIT ApiClient::instance()->forcedLogout(kEnded);
+
+    QTRY_COMPARE(appRouter().location(), QStringLiteral("/login"));
+    QTRY_VERIFY(settled());
+    QCOMPARE(appRouter().depth(), 1);
+    QCOMPARE(stackView()->property("depth").toInt(), 1);
+    QVERIFY(!AppRouter::closePopupsUnder(_window));
+    QCOMPARE(find("messageText")->property("text").toString(), kEnded);
+    QVERIFY(find("messageNotice")->property("visible").toBool());
+    QVERIFY(find("phoneField")->property("text").toString().isEmpty());
+    QVERIFY(!find("backButton")->property("visible").toBool());
+    QVERIFY(_storage->values.isEmpty());
+    QVERIFY(!AuthNotifier::instance()->signedIn());
+}
+
+void AccountScreensTest::loginMessageOnlyWhenGiven()
+{
+    open("/login", QStringLiteral("Signed out elsewhere."));
+    QVERIFY(find("messageNotice")->property("visible").toBool());
+    QCOMPARE(find("messageText")->property("text").toString(), QStringLiteral("Signed out elsewhere."));
+    open("/login");
+    QVERIFY(!find("messageNotice")->property("visible").toBool());
+}
+
+void AccountScreensTest::loginKeyboardNextAndDone()
+{
+    _service->reply("/app/v1/auth/login",
+                    QJsonObject{{"success", false},
+                                {"detail", QJsonObject{{"error", "bad_credentials"}, {"message", "Wrong password."}}}},
+                    401);
+    open("/login");
+    _window->requestActivate();
+    auto *phone = find("phoneField")->property("field").value<QQuickItem *>();
+    auto *password = find("passwordField")->property("field").value<QQuickItem *>();
+    QTRY_VERIFY(phone->hasActiveFocus()); // focused when the screen opens
+
+    typeText(" 0801 ");
+    QTest::keyClick(_window, Qt::Key_Return); // "next"
+    QTRY_VERIFY(password->hasActiveFocus());
+    typeText("secret");
+    const int before = int(_service->requestsTo("/app/v1/auth/login").size());
+    QTest::keyClick(_window, Qt::Key_Return); // "done": logs in
+    QTRY_COMPARE(find("errorText")->property("text").toString(), QStringLiteral("Wrong password."));
+    const auto sent = _service->requestsTo("/app/v1/auth/login");
+    QCOMPARE(sent.size(), before + 1);
+    QCOMPARE(sent.last().body, (QJsonObject{{"phone", "0801"}, {"password", "secret"}}));
+    QCOMPARE(appRouter().location(), QStringLiteral("/login"));
+    // The typed values stay; the eye shows the password.
+    QCOMPARE(password->property("echoMode").toInt(), 2 /* Password */);
+    click("eyeButton");
+    QTRY_COMPARE(password->property("echoMode").toInt(), 0 /* Normal */);
+    QCOMPARE(password->property("text").toString(), QStringLiteral("secret"));
+}
+
+void AccountScreensTest::forgotPasswordLeadsToSupportAndCopy()
+{
+    open("/login");
+    click("forgotPasswordButton");
+    QTRY_VERIFY(isOpen("forgotPasswordDialog"));
+    click("contactSupportButton");
+    // The support dialog follows once the first one has closed.
+    QTRY_VERIFY(isOpen("supportDialog"));
+    QVERIFY(!isOpen("forgotPasswordDialog"));
+    QCOMPARE(find("supportNumber")->property("text").toString(), QStringLiteral("08031234567"));
+
+    QGuiApplication::clipboard()->clear();
+    click("copyNumberButton");
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("08031234567"));
+    QTRY_VERIFY(!find("supportDialog") || !isOpen("supportDialog"));
+    QVERIFY(AppNotices::instance().showing());
+    QCOMPARE(AppNotices::instance().text(), QStringLiteral("Number copied"));
+}
+
+QTEST_MAIN(AccountScreensTest)
+#include "tst_account_screens.moc"

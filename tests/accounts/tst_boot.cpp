@@ -1,0 +1,279 @@
+#include "AccountsFixture.h"
+#include "support/FakeClock.h"
+
+#include "features/splash/SplashBackend.h"
+#include "features/update/ForceUpdateBackend.h"
+#include "providers/AuthNotifier.h"
+
+#include <QCoroSignal>
+#include <QDesktopServices>
+#include <QPointer>
+#include <QTest>
+
+using namespace tuvek;
+using namespace tuvek::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// An encrypted store whose reads of the cached candidate wait until released: a restore that is slow.
+class SlowStorage : public SecureStorage
+{
+    Q_OBJECT
+public:
+    QHash<QString, QString> values;
+    bool held = true;
+
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        if (held && key == QLatin1String("user_json"))
+            co_await qCoro(this, &SlowStorage::released);
+        if (!values.contains(key))
+            co_return std::nullopt;
+        co_return values.value(key);
+    }
+    QCoro::Task<> write(QString key, QString value) override
+    {
+        values.insert(key, value);
+        co_return;
+    }
+    QCoro::Task<> remove(QString key) override
+    {
+        values.remove(key);
+        co_return;
+    }
+    void release()
+    {
+        held = false;
+        Q_EMIT released();
+    }
+
+Q_SIGNALS:
+    void released();
+};
+
+void storeSignIn(QHash<QString, QString> &values)
+{
+    values.insert("access_token", "acc-1");
+    values.insert("user_json", QString::fromUtf8(QJsonDocument(candidateJson()).toJson(QJsonDocument::Compact)));
+}
+
+QJsonObject versionReply(bool force)
+{
+    return QJsonObject{{"success", true}, {"latest_version", "1.4.0"}, {"min_supported_version", "1.3.0"},
+                       {"download_url", "https://example.org/download"}, {"release_notes", QJsonValue::Null},
+                       {"force_update", force}};
+}
+
+} // namespace
+
+class BootTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<NavigationLog> _log;
+    std::unique_ptr<FakeClock> _clock;
+    AuthNotifier *_notifier = nullptr;
+
+    // A fresh sign-in state over the installed store, restored unless the store is slow.
+    void startApp()
+    {
+        delete _notifier;
+        _notifier = new AuthNotifier();
+        AuthNotifier::setInstance(_notifier);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        _log = std::make_unique<NavigationLog>();
+        _clock = std::make_unique<FakeClock>();
+        SplashBackend::setDefaultClock(_clock.get());
+    }
+    void cleanup()
+    {
+        SplashBackend::setDefaultClock(nullptr);
+        _log.reset();
+        AuthNotifier::setInstance(nullptr);
+        delete _notifier;
+        _notifier = nullptr;
+        _clock.reset();
+    }
+
+    void decision_data();
+    void decision();
+    void forcedUpdateEndsTheStart();
+    void restoreStillRunningAfterGraceGoesToWelcome();
+    void splashGoneStopsSilently();
+    void downloadOpensOnlyWebAddresses_data();
+    void downloadOpensOnlyWebAddresses();
+};
+
+void BootTest::decision_data()
+{
+    QTest::addColumn<bool>("serverUp");
+    QTest::addColumn<QString>("versionReply");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QString>("expected");
+
+    const QStringList signedIn{"access_token", "user_json"};
+    QJsonObject noMin = versionReply(true);
+    noMin.remove("min_supported_version");
+    const auto compact = [](const QJsonObject &o) { return QString::fromUtf8(QJsonDocument(o).toJson()); };
+    QTest::newRow("signed in, no server") << false << QString() << signedIn << "go /home";
+    QTest::newRow("signed in, version fine") << true << compact(versionReply(false)) << signedIn << "go /home";
+    QTest::newRow("forced update without min_supported_version goes on")
+        << true << compact(noMin) << signedIn << "go /home";
+    QTest::newRow("version reply not json") << true << QStringLiteral("<html>") << signedIn << "go /home";
+    QTest::newRow("no token") << true << compact(versionReply(false)) << QStringList{"user_json"} << "go /welcome";
+    QTest::newRow("token, no cached candidate")
+        << false << QString() << QStringList{"access_token"} << "go /welcome";
+    QTest::newRow("nothing stored, no server") << false << QString() << QStringList{} << "go /welcome";
+}
+
+void BootTest::decision()
+{
+    QFETCH(bool, serverUp);
+    QFETCH(QString, versionReply);
+    QFETCH(QStringList, stored);
+    QFETCH(QString, expected);
+
+    FakeService service;
+    auto *storage = installClient(serverUp ? service.baseUrl() : unreachableBase());
+    QHash<QString, QString> values;
+    storeSignIn(values);
+    for (const QString &key : stored)
+        storage->values.insert(key, values.value(key));
+    if (serverUp)
+        service.replyRaw("/app/v1/version", versionReply.toUtf8(), 200);
+    startApp();
+    QVERIFY(waitFor([&] { return !_notifier->loading(); }));
+
+    SplashBackend splash;
+    splash.start();
+    splash.start(); // once only
+    QCOMPARE(_clock->activeTimerCount(), 1);
+    _clock->advance(899ms);
+    QCoreApplication::processEvents();
+    QVERIFY(_log->entries.isEmpty());
+    QVERIFY(service.requestsTo("/app/v1/version").isEmpty()); // not asked before the wait ends
+
+    _clock->advance(1ms);
+    QVERIFY(waitFor([&] { return !_log->entries.isEmpty(); }));
+    QCOMPARE(_log->entries, QStringList{expected});
+    QCOMPARE(_clock->activeTimerCount(), 0); // restore had finished: no grace
+    QVERIFY(!splash.updateRequired());
+    if (serverUp)
+        QCOMPARE(service.requestsTo("/app/v1/version").size(), 1);
+}
+
+void BootTest::forcedUpdateEndsTheStart()
+{
+    FakeService service;
+    auto *storage = installClient(service.baseUrl());
+    storeSignIn(storage->values);
+    service.reply("/app/v1/version", versionReply(true));
+    startApp();
+
+    SplashBackend splash;
+    splash.start();
+    _clock->advance(900ms);
+    QVERIFY(waitFor([&] { return splash.updateRequired(); }));
+    const auto info = splash.updateInfo().value<VersionInfo>();
+    QCOMPARE(info.latestVersion, QStringLiteral("1.4.0"));
+    QCOMPARE(info.releaseNotes, QString());
+    // Nothing follows: no further wait, no navigation.
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    _clock->advance(std::chrono::hours(1));
+    QCoreApplication::processEvents();
+    QCOMPARE(_clock->activeTimerCount(), 0);
+    QVERIFY(_log->entries.isEmpty());
+}
+
+void BootTest::restoreStillRunningAfterGraceGoesToWelcome()
+{
+    installClient(unreachableBase());
+    SlowStorage slow;
+    storeSignIn(slow.values);
+    SecureStorage::setInstance(&slow);
+    startApp();
+    QVERIFY(_notifier->loading());
+
+    SplashBackend splash;
+    splash.start();
+    _clock->advance(900ms); // the version check fails; restore still running
+    QVERIFY(waitFor([&] { return _clock->activeTimerCount() == 1; })); // the one grace
+    _clock->advance(199ms);
+    QCoreApplication::processEvents();
+    QVERIFY(_log->entries.isEmpty());
+    _clock->advance(1ms); // the grace ends, restore still running; the token is there
+    QVERIFY(waitFor([&] { return !_log->entries.isEmpty(); }));
+    QCOMPARE(_log->entries, QStringList{"go /welcome"});
+    QCOMPARE(_clock->activeTimerCount(), 0);
+    slow.release();
+    QVERIFY(waitFor([&] { return !_notifier->loading(); }));
+    QVERIFY(_notifier->signedIn()); // restore finishes later; the decision stands
+    QCOMPARE(_log->entries.size(), 1);
+    installClient(unreachableBase()); // the slow store goes out of scope
+}
+
+void BootTest::splashGoneStopsSilently()
+{
+    FakeService service;
+    auto *storage = installClient(service.baseUrl());
+    storeSignIn(storage->values);
+    startApp();
+
+    auto *splash = new SplashBackend;
+    splash->start();
+    delete splash;
+    _clock->advance(900ms);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    QVERIFY(_log->entries.isEmpty());
+    QVERIFY(service.requestsTo("/app/v1/version").isEmpty());
+}
+
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl &url) { opened << url; }
+};
+
+void BootTest::downloadOpensOnlyWebAddresses_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("https") << "https://example.org/app.exe" << true;
+    QTest::newRow("http") << "http://example.org/app.exe" << true;
+    QTest::newRow("upper-case scheme") << "HTTPS://example.org/app.exe" << true;
+    QTest::newRow("file") << "file:///C:/Windows/system32/calc.exe" << false;
+    QTest::newRow("javascript") << "javascript:alert(1)" << false;
+    QTest::newRow("no scheme") << "example.org/app.exe" << false;
+    QTest::newRow("no host") << "https:///app.exe" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("custom scheme") << "ms-settings:windowsupdate" << false;
+}
+
+void BootTest::downloadOpensOnlyWebAddresses()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, opens);
+    UrlCatcher catcher;
+    for (const char *scheme : {"http", "https", "file", "javascript", "ms-settings"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "open");
+    QCOMPARE(ForceUpdateBackend::openDownload(address), opens);
+    QCOMPARE(catcher.opened.size(), opens ? 1 : 0);
+    if (opens) // twice: the dialog stays and opens it again
+        QVERIFY(ForceUpdateBackend::openDownload(address));
+    for (const char *scheme : {"http", "https", "file", "javascript", "ms-settings"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+QTEST_MAIN(BootTest)
+#include "tst_boot.moc"

@@ -1,0 +1,32 @@
+#include "support/ScreenQuery.h"
+
+#include <QList>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace tuvek::test {
+
+QQuickItem *currentScreen(QQuickWindow *window)
+{
+    auto *stack = window->property("stackView").value<QObject *>();
+    return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+}
+
+QObject *findOnCurrentScreen(QQuickWindow *window, const QString &name)
+{
+    QQuickItem *screen = currentScreen(window);
+    QList<QObject *> pending{screen ? static_cast<QObject *>(screen) : window->contentItem()};
+    while (!pending.isEmpty()) {
+        QObject *o = pending.takeFirst();
+        if (o->objectName() == name)
+            return o;
+        pending.append(o->children());
+        if (auto *item = qobject_cast<QQuickItem *>(o))
+            for (QQuickItem *child : item->childItems())
+                if (!pending.contains(child))
+                    pending.append(child);
+    }
+    return nullptr;
+}
+
+} // namespace tuvek::test

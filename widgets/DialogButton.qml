@@ -1,0 +1,12 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tuvek
+
+// The filled action of a dialog: the filled button's colours and corners at the size of its label.
+AppFilledButton {
+    implicitHeight: 44
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    Layout.fillWidth: false
+    font.pixelSize: 14
+}
