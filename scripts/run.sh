@@ -6,7 +6,12 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install.sh"
 bash "$root/scripts/build.sh"
-app="$root/build/host/tuvek_jamb_app"
+app=("$root/build/host/tuvek_jamb_app")
+# Without a desktop session there is no Secret Service for the sign-in tokens: give the app a private one
+# for this run (a sign-in then lasts until the app exits).
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+  app=(bash "$root/scripts/with-keyring.sh" "${app[@]}")
+fi
 service="$root/build/refservice/tuvek_refservice"
 if [ -x "$service" ]; then
   data="${TUVEK_SERVICE_DATA:-$root/build/service-data}"
@@ -17,7 +22,7 @@ if [ -x "$service" ]; then
   trap 'kill $pid 2>/dev/null || true; rm -f "$fifo"' EXIT
   read -r base <"$fifo"
   echo "Reference service at $base"
-  "$app" --api-base "$base" "$@"
+  "${app[@]}" --api-base "$base" "$@"
 else
-  "$app" "$@"
+  "${app[@]}" "$@"
 fi
