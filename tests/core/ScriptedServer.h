@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/RecordedRequest.h"
 #include "support/TestServer.h"
 
 #include <QHttpServerResponder>
@@ -19,31 +20,7 @@ namespace tuvek::test {
 class ScriptedServer
 {
 public:
-    struct Seen {
-        QByteArray method;
-        QString path;
-        QString encodedQuery;
-        QList<QPair<QByteArray, QByteArray>> headers;
-        QByteArray body;
-
-        QByteArray header(const QByteArray &name) const
-        {
-            for (const auto &h : headers) {
-                if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-                    return h.second;
-            }
-            return {};
-        }
-        bool hasHeader(const QByteArray &name) const
-        {
-            for (const auto &h : headers) {
-                if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-                    return true;
-            }
-            return false;
-        }
-        QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
-    };
+    using Seen = RecordedRequest;
 
     struct Answer {
         int status = 200;
@@ -71,12 +48,7 @@ public:
     ScriptedServer()
     {
         m_server.http().setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
-            Seen seen;
-            seen.method = QVariant::fromValue(request.method()).toString().toUpper().toLatin1();
-            seen.path = request.url().path();
-            seen.encodedQuery = request.url().query(QUrl::FullyEncoded);
-            seen.headers = request.headers();
-            seen.body = request.body();
+            const Seen seen = RecordedRequest::from(request);
             requests.push_back(seen);
             std::optional<Answer> answer = handler ? handler(seen) : Answer{404, "{}", "application/json"};
             if (answer)

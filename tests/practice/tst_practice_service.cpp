@@ -9,6 +9,7 @@
 #include "services/PracticeService.h"
 #include "models/PracticeWire.h"
 #include "support/AwaitTask.h"
+#include "support/RecordedRequest.h"
 #include "support/TestServer.h"
 
 #include <QCoroTask>
@@ -18,34 +19,7 @@
 
 using namespace tuvek;
 
-namespace {
-
-struct Seen {
-    QByteArray method;
-    QString path;
-    QString query;   // as sent, encoded
-    QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray body;
-
-    QByteArray header(const QByteArray &name) const
-    {
-        for (const auto &h : headers) {
-            if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-                return h.second;
-        }
-        return {};
-    }
-    bool hasHeader(const QByteArray &name) const
-    {
-        for (const auto &h : headers) {
-            if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-                return true;
-        }
-        return false;
-    }
-};
-
-} // namespace
+using Seen = test::RecordedRequest;
 
 class TestPracticeService : public QObject
 {
@@ -83,13 +57,7 @@ void TestPracticeService::initTestCase()
     ApiClient::configureForTesting(config);
 
     auto handler = [this](const QHttpServerRequest &request) {
-        Seen s;
-        s.method = request.method() == QHttpServerRequest::Method::Post ? "POST" : "GET";
-        s.path = request.url().path();
-        s.query = request.url().query(QUrl::FullyEncoded);
-        s.headers = request.headers();
-        s.body = request.body();
-        m_seen.append(s);
+        m_seen.append(Seen::from(request));
         return QHttpServerResponse(m_reply, QHttpServerResponse::StatusCode(m_status));
     };
     m_server.http().route(u"/app/v1/practice/<arg>"_qs,
@@ -153,7 +121,7 @@ void TestPracticeService::guestKeyPlacement()
     QCOMPARE(s.method, post ? QByteArray("POST") : QByteArray("GET"));
     QCOMPARE(s.path, u"/app/v1/practice/"_qs + op);
     const bool sent = key && !key->isEmpty();
-    const QUrlQuery query(s.query);
+    const QUrlQuery query(s.encodedQuery);
     QCOMPARE(s.hasHeader("X-Demo-Session"), post && sent);
     QCOMPARE(query.hasQueryItem(u"demo_session"_qs), !post && sent);
     if (sent && post)
@@ -161,7 +129,7 @@ void TestPracticeService::guestKeyPlacement()
     if (sent && !post)
         QCOMPARE(query.queryItemValue(u"demo_session"_qs, QUrl::FullyDecoded), *key);
     if (!sent && !post && op != u"pack")
-        QVERIFY(s.query.isEmpty());
+        QVERIFY(s.encodedQuery.isEmpty());
 }
 
 void TestPracticeService::packQueryOrder()
@@ -170,8 +138,8 @@ void TestPracticeService::packQueryOrder()
     test::awaitTask(service.pack(u"Use of English"_qs, std::nullopt));
     test::awaitTask(service.pack(u"Physics"_qs, u"K"_qs));
     QCOMPARE(m_seen.size(), 2);
-    QCOMPARE(m_seen[0].query, u"subject=Use%20of%20English"_qs);
-    QCOMPARE(m_seen[1].query, u"subject=Physics&demo_session=K"_qs);
+    QCOMPARE(m_seen[0].encodedQuery, u"subject=Use%20of%20English"_qs);
+    QCOMPARE(m_seen[1].encodedQuery, u"subject=Physics&demo_session=K"_qs);
 }
 
 void TestPracticeService::startBody_data()
@@ -256,7 +224,7 @@ void TestPracticeService::catalogService()
     QCOMPARE(m_seen.size(), 1);
     QCOMPARE(m_seen[0].method, QByteArray("GET"));
     QCOMPARE(m_seen[0].path, u"/app/v1/catalog/meta"_qs);
-    QVERIFY(m_seen[0].query.isEmpty());
+    QVERIFY(m_seen[0].encodedQuery.isEmpty());
 
     m_reply.insert(u"years_by_subject"_qs, QJsonObject{{"Physics", QJsonArray{2019.5}}});
     QVERIFY_THROWS_EXCEPTION(DecodeError, test::awaitTask(service.fetchMeta()));
