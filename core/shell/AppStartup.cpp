@@ -26,18 +26,26 @@ std::function<void(QQuickWindow *)> &shownHook()
 
 void prepareApplication()
 {
-    QDirIterator fonts(QStringLiteral(":/fonts"), {QStringLiteral("*.ttf")}, QDir::Files);
-    while (fonts.hasNext()) {
-        const QString file = fonts.next();
-        if (QFontDatabase::addApplicationFont(file) < 0)
-            qWarning().noquote() << "[Theme] Could not load font" << file;
-    }
     const AppThemeData *theme = AppTheme::instance().light();
     QFont font(theme->fontFamily);
     font.setPixelSize(theme->bodySize);
     QGuiApplication::setFont(font);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void loadAppFonts()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    QDirIterator fonts(QStringLiteral(":/fonts"), {QStringLiteral("*.ttf")}, QDir::Files);
+    while (fonts.hasNext()) {
+        const QString file = fonts.next();
+        if (QFontDatabase::addApplicationFont(file) < 0)
+            qWarning().noquote() << "[Theme] Could not load font" << file;
+    }
 }
 
 void prepareWindow(QQuickWindow *window)

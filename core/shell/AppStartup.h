@@ -7,10 +7,14 @@ class QQuickWindow;
 
 namespace tuvek {
 
-// Application-wide look, set once after the QGuiApplication exists and before any QML loads: the
-// compiled-in fonts (Poppins as the application font, Material Icons for symbols), the plain Controls
-// style the app's widgets build on, and the en_US locale.
+// Application-wide look, set once after the QGuiApplication exists and before any QML loads: Poppins as
+// the application font, the plain Controls style the app's widgets build on, and the en_US locale.
 void prepareApplication();
+
+// Registers the compiled-in fonts (the Poppins faces and Material Icons for symbols); later calls do
+// nothing. The root calls it after its first frame, before the screens load: that frame draws no text,
+// and registering starts the system font database, which costs about as much as the frame itself.
+void loadAppFonts();
 
 // The window options of start-up, in this order: normal title bar state (not full screen, maximised or
 // minimised), 480 x 800, centred on its screen, minimum 400 x 600, title "TUVEK JAMB AI"; then shown

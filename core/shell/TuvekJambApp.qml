@@ -1,13 +1,18 @@
 import QtQuick
-import QtQuick.Controls
 import Tuvek
 
-// The root: installs the theme and mirrors the router's stack in a StackView. The start-up code
+// The root window. It installs the theme (palette here, the Poppins application font at start-up)
+// and holds the screens. Its first frame shows only the splash page's brand backdrop, which needs
+// nothing beyond Qt Quick, so the window appears at once; the screens, built on Qt Quick Controls, are
+// loaded right after that frame when the start-up code sets `screensActive`. The start-up code also
 // shows the window once its options are applied.
-ApplicationWindow {
+Window {
     id: root
 
-    readonly property alias stackView: stack
+    // The StackView mirroring the router's stack, once the screens are loaded.
+    readonly property Item stackView: screens.item ? screens.item.stackView : null
+    readonly property bool screensReady: screens.status === Loader.Ready
+    property bool screensActive: false
 
     title: "TUVEK JAMB AI"
     width: 480
@@ -16,9 +21,6 @@ ApplicationWindow {
     minimumHeight: 600
     visible: false
     color: AppTheme.light.pageBackground
-    locale: Qt.locale("en_US")
-    font.family: AppTheme.light.fontFamily
-    font.pixelSize: AppTheme.light.bodySize
 
     palette.window: AppTheme.light.pageBackground
     palette.windowText: AppTheme.light.text
@@ -32,70 +34,21 @@ ApplicationWindow {
     palette.mid: AppTheme.light.border
     palette.link: AppTheme.light.primary
 
-    // Creates the sign-in state at start-up and returns to "/login" on a forced logout.
-    AuthRootReactions {}
-
-    StackView {
-        id: stack
+    // The first frame: the backdrop the splash page opens with (its logo, words and spinner start
+    // fully transparent).
+    SplashBackdrop {
         anchors.fill: parent
+        visible: !root.screensReady
     }
 
-    NoticeBar {
-        id: notice
-        objectName: "notice"
+    Loader {
+        id: screens
+        anchors.fill: parent
+        focus: true
+        active: root.screensActive
+        // By address, so that nothing of the screens is loaded before they are wanted.
+        source: "AppScreens.qml"
     }
 
-    // [component, initial properties] for a router entry. A screen whose file fails to build is shown
-    // as the scaffolding page with the error, so the StackView always matches the router's stack.
-    function pageFor(entry) {
-        let component = Qt.createComponent(entry.source)
-        if (component.status === Component.Ready && !entry.scaffold)
-            return [component, entry.properties]
-        let problem = ""
-        if (component.status !== Component.Ready) {
-            problem = component.errorString()
-            console.warn("[Router] Could not build " + entry.screen + ": " + problem)
-            component = Qt.createComponent(AppRouter.scaffoldSource)
-        }
-        return [component, {
-            routePath: entry.path,
-            screenName: entry.screen,
-            routeArguments: entry.properties,
-            problem: problem
-        }]
-    }
-
-    function mirror(operation) {
-        const page = operation === AppRouter.Pop ? null : pageFor(AppRouter.topEntry())
-        switch (operation) {
-        case AppRouter.Go:
-            if (stack.depth === 0)
-                stack.push(page[0], page[1], StackView.Immediate)
-            else
-                stack.replace(null, page[0], page[1])
-            break
-        case AppRouter.Push:
-            stack.push(page[0], page[1])
-            break
-        case AppRouter.ReplaceTop:
-            stack.replace(page[0], page[1])
-            break
-        case AppRouter.Pop:
-            stack.pop()
-            break
-        }
-    }
-
-    Connections {
-        target: AppRouter
-        function onStackChanged(operation) { root.mirror(operation) }
-    }
-
-    Component.onCompleted: {
-        AppRouter.attachRoot(root)
-        for (let i = 0; i < AppRouter.depth; ++i) {
-            const page = pageFor(AppRouter.entryAt(i))
-            stack.push(page[0], page[1], StackView.Immediate)
-        }
-    }
+    Component.onCompleted: AppRouter.attachRoot(root)
 }

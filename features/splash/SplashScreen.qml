@@ -20,25 +20,7 @@ Page {
         objectName: "entranceTimeline"
     }
 
-    // The brand gradient from the top-left to the bottom-right corner: a vertical gradient turned onto
-    // that diagonal, just wide enough to cover the page.
-    background: Item {
-        id: backdrop
-        readonly property real diagonal: Math.sqrt(width * width + height * height)
-        clip: true
-
-        Rectangle {
-            width: backdrop.diagonal > 0 ? 2 * backdrop.width * backdrop.height / backdrop.diagonal + 2 : 0
-            height: backdrop.diagonal
-            x: (backdrop.width - width) / 2
-            y: (backdrop.height - height) / 2
-            rotation: -Math.atan2(backdrop.width, backdrop.height) * 180 / Math.PI
-            gradient: Gradient {
-                GradientStop { position: 0; color: AppTheme.light.primary }
-                GradientStop { position: 1; color: AppTheme.light.primaryLight }
-            }
-        }
-    }
+    background: SplashBackdrop {}
 
     Column {
         anchors.centerIn: parent
@@ -107,15 +89,19 @@ Page {
         running: true
     }
 
-    // The boot sequence: sign-in decision or the forced-update dialog.
+    // The boot sequence: sign-in decision or the forced-update dialog, built only when it is needed.
     SplashBackend {
         id: boot
-        onUpdateRequiredChanged: updateDialog.open()
+        onUpdateRequiredChanged: updateDialog.active = true
     }
 
-    ForceUpdateDialog {
+    Loader {
         id: updateDialog
-        info: boot.updateInfo
+        active: false
+        sourceComponent: ForceUpdateDialog {
+            info: boot.updateInfo
+            Component.onCompleted: open()
+        }
     }
 
     Component.onCompleted: Qt.callLater(boot.start)

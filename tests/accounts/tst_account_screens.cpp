@@ -75,6 +75,7 @@ private Q_SLOTS:
         QVERIFY(_window);
         prepareWindow(_window);
         QVERIFY(QTest::qWaitForWindowExposed(_window));
+        QTRY_VERIFY(_window->property("screensReady").toBool());
     }
     void cleanupTestCase()
     {

@@ -7,6 +7,7 @@
 #include "support/TestServer.h"
 
 #include <QAnimationDriver>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -74,7 +75,13 @@ private slots:
         m_window = tuvek::loadRoot(*m_engine);
         QVERIFY(m_window);
         QVERIFY(!m_window->isVisible()); // shown only once its options are applied
+        // Nothing but the backdrop before the first frame: no screens, no fonts of the app's own.
+        QVERIFY(!m_window->property("stackView").value<QObject *>());
+        QVERIFY(!QFontDatabase::families().contains("Poppins"));
         tuvek::prepareWindow(m_window);
+        QTRY_VERIFY(m_window->property("screensReady").toBool());
+        QVERIFY(QFontDatabase::families().contains("Poppins"));
+        QVERIFY(QFontDatabase::families().contains("Material Icons"));
     }
 
     void windowIsPreparedAndCentred()
