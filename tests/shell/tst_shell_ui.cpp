@@ -1,4 +1,5 @@
 #include "core/AppSettings.h"
+#include "core/AppTheme.h"
 #include "core/shell/AppNotices.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStartup.h"
@@ -264,6 +265,13 @@ private slots:
         dialog->setParent(currentPage());
         QMetaObject::invokeMethod(dialog, "open");
         QTRY_VERIFY(dialog->property("opened").toBool());
+        // Popups take the theme from the root window: its palette and the application font's size.
+        const tuvek::AppThemeData *theme = tuvek::AppTheme::instance().light();
+        auto *palette = dialog->property("palette").value<QObject *>();
+        QVERIFY(palette);
+        QCOMPARE(palette->property("windowText").value<QColor>(), theme->text);
+        QCOMPARE(palette->property("button").value<QColor>(), theme->primary);
+        QCOMPARE(dialog->property("font").value<QFont>().pixelSize(), theme->bodySize);
         appRouter().go("/login");
         // Code woken by the closing dialog already sees the new location.
         QCOMPARE(dialog->property("seen").toString(), QString("/login"));
