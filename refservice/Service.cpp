@@ -583,17 +583,13 @@ Reply Service::catalog(const Request &)
 Session *Service::ownedSession(const Owner &owner, const QString &id)
 {
     Session *s = m_store.sessionById(id);
-    if (!s || !owner.valid())
-        return nullptr;
-    const bool mine = owner.candidateId ? s->candidateId == owner.candidateId
-                                        : (s->guest() && s->guestKeyDigest == owner.guestDigest);
-    return mine ? s : nullptr;
+    return s && owner.owns(*s) ? s : nullptr;
 }
 
 Session *Service::openSession(const Owner &owner)
 {
     for (auto &s : m_store.sessions) {
-        if (s.completed || !ownedSession(owner, s.id))
+        if (s.completed || !owner.owns(s))
             continue;
         if (closeIfExpired(s)) {
             persist();
@@ -608,7 +604,7 @@ Session *Service::lastFinishedSession(const Owner &owner)
 {
     Session *best = nullptr;
     for (auto &s : m_store.sessions)
-        if (s.completed && ownedSession(owner, s.id) && (!best || s.endedAt >= best->endedAt))
+        if (s.completed && owner.owns(s) && (!best || s.endedAt >= best->endedAt))
             best = &s;
     return best;
 }
