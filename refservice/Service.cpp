@@ -613,8 +613,7 @@ bool Service::closeIfExpired(Session &s)
 {
     if (s.completed || !s.timed())
         return false;
-    const QDateTime deadline = s.startedAt.addSecs(qint64(s.durationMinutes) * 60);
-    if (now() <= deadline.addSecs(m_options.graceSeconds))
+    if (now() <= s.deadline().addSecs(m_options.graceSeconds))
         return false;
     close(s, false, true);
     return true;
@@ -622,9 +621,8 @@ bool Service::closeIfExpired(Session &s)
 
 void Service::close(Session &s, bool early, bool expired)
 {
-    const QDateTime deadline = s.startedAt.addSecs(qint64(s.durationMinutes) * 60);
     s.completed = true;
-    s.endedAt = expired && s.timed() ? std::min(now(), deadline) : now();
+    s.endedAt = expired && s.timed() ? std::min(now(), s.deadline()) : now();
     s.submittedEarly = early;
     s.timeExpired = expired;
 }
@@ -918,7 +916,7 @@ Reply Service::finish(const Request &req)
         return ok({{"session_id", s->id}, {"already_submitted", true},
                    {"message", "This practice session was already submitted."}, {"results", resultsJson(*s)}});
     mergeProgress(*s, body);
-    const bool expired = s->timed() && now() > s->startedAt.addSecs(qint64(s->durationMinutes) * 60);
+    const bool expired = s->timed() && now() > s->deadline();
     const bool allDone = std::all_of(s->order.cbegin(), s->order.cend(),
                                      [&](const QString &sub) { return s->completedSubjects.contains(sub); });
     close(*s, !allDone && !expired, expired);
