@@ -15,7 +15,6 @@
 
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 
 namespace tuvek {
@@ -61,10 +60,7 @@ QStringList strings(const QJsonValue &value)
 
 std::optional<qint64> truncatedNumber(const QJsonObject &object, QLatin1StringView key)
 {
-    const QJsonValue v = object.value(key);
-    if (!v.isDouble() || !std::isfinite(v.toDouble()))
-        return std::nullopt;
-    return qint64(std::trunc(v.toDouble()));
+    return decode::numberTruncated(object.value(key));
 }
 
 QDateTime parseServerTime(const QJsonObject &object, QLatin1StringView key)
