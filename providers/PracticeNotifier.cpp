@@ -847,11 +847,9 @@ QCoro::Task<> PracticeNotifier::_flush()
                 }
                 break;
             }
-            for (const OutboxRecord &r : records) {
-                co_await _outbox->removeIfSame(sessionId, r.questionId, r.clientAnsweredAt);
-                if (!self)
-                    co_return;
-            }
+            co_await _outbox->removeIfSame(records);
+            if (!self)
+                co_return;
             // A move made while the request was in flight is still to be reported.
             if (_isCurrent(serial) && _positionVersion == positionVersion)
                 _positionDirty = false;

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -364,16 +365,31 @@ QCoro::Task<int> PracticeOutbox::countForSession(QString sessionId)
 
 QCoro::Task<> PracticeOutbox::removeIfSame(QString sessionId, qint64 questionId, QString clientAnsweredAt)
 {
+    OutboxRecord record;
+    record.sessionId = std::move(sessionId);
+    record.questionId = questionId;
+    record.clientAnsweredAt = std::move(clientAnsweredAt);
+    // Not a braced list: GCC 12 rejects an initializer list in this coroutine.
+    co_await removeIfSame(QList<OutboxRecord>(1, record));
+}
+
+QCoro::Task<> PracticeOutbox::removeIfSame(QList<OutboxRecord> records)
+{
     Preferences &preferences = *store();
     StoredOutbox outbox = readOutbox(preferences);
-    const QString key = recordKey(sessionId, questionId);
-    const QJsonValue value = outbox.values.value(key);
-    if (!value.isObject())
+    QSet<QString> same;
+    for (const OutboxRecord &r : std::as_const(records)) {
+        const QString key = recordKey(r.sessionId, r.questionId);
+        const QJsonValue value = outbox.values.value(key);
+        if (!value.isObject())
+            continue;
+        const QJsonValue at = value.toObject().value("client_answered_at"_L1);
+        if (at.isString() && at.toString() == r.clientAnsweredAt)
+            same.insert(key);
+    }
+    if (same.isEmpty())
         co_return;
-    const QJsonValue at = value.toObject().value("client_answered_at"_L1);
-    if (!at.isString() || at.toString() != clientAnsweredAt)
-        co_return;
-    outbox.entries.removeAt(outbox.indexOf(key));
+    outbox.entries.removeIf([&](const StoredOutbox::Entry &e) { return same.contains(e.key); });
     writeOutbox(preferences, outbox);
 }
 
