@@ -873,11 +873,11 @@ QCoro::Task<> PracticeNotifier::_refreshPending()
         co_return;
     QPointer<PracticeNotifier> self(this);
     const quint64 serial = _sessionSerial;
-    const QList<OutboxRecord> records = co_await _outbox->forSession(_session->sessionId);
+    const int pending = co_await _outbox->countForSession(_session->sessionId);
     if (!self || !_isCurrent(serial))
         co_return;
-    if (records.size() != m_state.pendingSync())
-        _set(m_state.copyWith({.pendingSync = int(records.size())}));
+    if (pending != m_state.pendingSync())
+        _set(m_state.copyWith({.pendingSync = pending}));
 }
 
 void PracticeNotifier::didChangeAppLifecycleState(AppLifecycleState state)
