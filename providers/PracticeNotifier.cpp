@@ -1,10 +1,10 @@
 #include "providers/PracticeNotifier.h"
 
-#include "core/ApiException.h"
 #include "core/Preferences.h"
 #include "models/Decode.h"
 #include "services/PracticeOutbox.h"
 #include "services/PracticeService.h"
+#include "providers/ErrorText.h"
 #include "providers/WriteChain.h"
 #include "core/SignalWait.h"
 
@@ -29,17 +29,7 @@ const QString kNoConnection = QStringLiteral(
 // The text form of the exception in flight.
 QString currentErrorText()
 {
-    try {
-        throw;
-    } catch (const ApiException &e) {
-        return e.toString();
-    } catch (const DecodeError &e) {
-        return e.toString();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Something went wrong. Please try again.");
-    }
+    return errorTextOf(std::current_exception(), QStringLiteral("Something went wrong. Please try again."));
 }
 
 std::optional<QString> textOf(const QJsonObject &object, QLatin1StringView key)
