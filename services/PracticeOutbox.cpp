@@ -32,30 +32,25 @@ struct StoredOutbox {
 
     qsizetype indexOf(const QString &key) const { return index.value(key, -1); }
 
-    void put(const QString &key, QStringView raw)
+    // The entry under key; a new one at the end when there is none.
+    Entry &slot(const QString &key)
     {
         const qsizetype existing = indexOf(key);
-        if (existing >= 0) {
-            entries[existing].raw = raw;
-        } else {
-            index.insert(key, entries.size());
-            entries.append({key, raw, {}});
-        }
+        if (existing >= 0)
+            return entries[existing];
+        index.insert(key, entries.size());
+        Entry &e = entries.emplace_back();
+        e.key = key;
+        return e;
     }
+
+    void put(const QString &key, QStringView raw) { slot(key).raw = raw; }
 
     void putFresh(const QString &key, QString raw)
     {
-        const qsizetype existing = indexOf(key);
-        Entry *e;
-        if (existing >= 0) {
-            e = &entries[existing];
-        } else {
-            index.insert(key, entries.size());
-            e = &entries.emplace_back();
-            e->key = key;
-        }
-        e->fresh = std::move(raw);
-        e->raw = e->fresh;
+        Entry &e = slot(key);
+        e.fresh = std::move(raw);
+        e.raw = e.fresh;
     }
 };
 
