@@ -29,7 +29,6 @@ class AppRouter : public QObject
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY stackChanged)
     Q_PROPERTY(QString location READ location NOTIFY stackChanged)
     Q_PROPERTY(QString lastError READ lastError NOTIFY navigationFailed)
-    Q_PROPERTY(QUrl scaffoldSource READ scaffoldPage CONSTANT)
 public:
     // What a route hands its screen besides nothing.
     enum class Argument { None, MessageExtra, PathParameter };
@@ -76,7 +75,6 @@ public:
     static Match match(const QString &path);
     // The scaffolding page shown for routes whose screen is not built yet.
     static QUrl scaffoldSource();
-    QUrl scaffoldPage() const { return scaffoldSource(); }
     // Looks for "<screen>.qml" among the module's feature files.
     static QUrl locateScreen(const QString &screen);
 
