@@ -20,7 +20,7 @@ std::optional<int> parseExamYear(const QString &text)
 }
 } // namespace
 
-SignupBackend::SignupBackend(QObject *parent) : QObject(parent) { }
+SignupBackend::SignupBackend(QObject *parent) : AuthFormBackend(parent) { }
 
 QStringList SignupBackend::subjects()
 {
@@ -57,30 +57,6 @@ QString SignupBackend::validate(const QString &fullName, const QString &phone, c
     if (!year || *year < 2020 || *year > 2030)
         return QStringLiteral("Exam year must be between 2020 and 2030.");
     return {};
-}
-
-void SignupBackend::setObscured(bool obscured)
-{
-    if (_obscured == obscured)
-        return;
-    _obscured = obscured;
-    Q_EMIT obscuredChanged();
-}
-
-void SignupBackend::_setSubmitting(bool submitting)
-{
-    if (_submitting == submitting)
-        return;
-    _submitting = submitting;
-    Q_EMIT submittingChanged();
-}
-
-void SignupBackend::_setError(const QString &error)
-{
-    if (_error == error)
-        return;
-    _error = error;
-    Q_EMIT errorChanged();
 }
 
 void SignupBackend::toggleSubject(const QString &subject)
