@@ -59,6 +59,11 @@ QString SignupBackend::validate(const QString &fullName, const QString &phone, c
     return {};
 }
 
+QString SignupBackend::selectionText() const
+{
+    return QStringLiteral("Selected %1/%2").arg(selectedCount()).arg(kSubjectCount);
+}
+
 void SignupBackend::toggleSubject(const QString &subject)
 {
     if (_selected.removeOne(subject)) {

@@ -24,6 +24,8 @@ class SignupBackend : public AuthFormBackend
     Q_PROPERTY(QStringList subjects READ subjects CONSTANT)
     Q_PROPERTY(QStringList selected READ selected NOTIFY selectedChanged)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectedChanged)
+    Q_PROPERTY(QString selectionText READ selectionText NOTIFY selectedChanged)
+    Q_PROPERTY(bool selectionComplete READ selectionComplete NOTIFY selectedChanged)
 
 public:
     static constexpr int kSubjectCount = 4;
@@ -38,6 +40,10 @@ public:
 
     QStringList selected() const { return _selected; }
     int selectedCount() const { return int(_selected.size()); }
+    // The counter above the subjects: "Selected 2/4".
+    QString selectionText() const;
+    // Exactly four subjects are chosen (the counter turns green).
+    bool selectionComplete() const { return selectedCount() == kSubjectCount; }
 
     Q_INVOKABLE bool isSelected(const QString &subject) const { return _selected.contains(subject); }
     // Deselects a chosen subject; chooses another unless four are chosen (then `notice` is emitted).

@@ -271,8 +271,14 @@ void LoginSignupTest::fifthSubjectShowsNoticeAndKeepsFour()
     QCOMPARE(form.property("examYear").toString(), QStringLiteral("2026"));
     QCOMPARE(SignupBackend::subjects().size(), 12);
     QSignalSpy notices(&form, &SignupBackend::notice);
-    for (int i = 0; i < 4; ++i)
+    QCOMPARE(form.selectionText(), QStringLiteral("Selected 0/4"));
+    for (int i = 0; i < 3; ++i)
         form.toggleSubject(SignupBackend::subjects().at(i));
+    QCOMPARE(form.selectionText(), QStringLiteral("Selected 3/4"));
+    QVERIFY(!form.selectionComplete());
+    form.toggleSubject(SignupBackend::subjects().at(3));
+    QCOMPARE(form.selectionText(), QStringLiteral("Selected 4/4"));
+    QVERIFY(form.selectionComplete());
     QCOMPARE(notices.size(), 0);
     form.toggleSubject(QStringLiteral("Commerce"));
     QCOMPARE(notices.size(), 1);
