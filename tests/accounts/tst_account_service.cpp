@@ -112,6 +112,17 @@ void AccountServiceTest::userRoundTrip()
     const User user = User::fromJson(json);
     QCOMPARE(user.toJson(), json);
     QCOMPARE(User::fromJson(user.toJson()), user);
+    // What QML reads of the candidate; a missing phone number reads as the empty text.
+    const auto read = [&user](const char *name) {
+        const QMetaObject &meta = User::staticMetaObject;
+        return meta.property(meta.indexOfProperty(name)).readOnGadget(&user);
+    };
+    QCOMPARE(read("id").toLongLong(), 7);
+    QCOMPARE(read("fullName").toString(), QStringLiteral("Ada Obi"));
+    QCOMPARE(read("phoneNumber").toString(), QString());
+    QCOMPARE(read("subjectCombination").toStringList(), (QStringList{"Use of English", "Physics"}));
+    QCOMPARE(read("examYear").toInt(), 2026);
+    QCOMPARE(read("isMarketer").toBool(), false);
 }
 
 void AccountServiceTest::loginStoresTokensThenCandidate()
