@@ -10,6 +10,7 @@
 #include "services/VersionService.h"
 
 #include <QJsonArray>
+#include <QUrlQuery>
 #include <QTest>
 
 using namespace tuvek;
@@ -141,7 +142,7 @@ void AccountServiceTest::loginStoresTokensThenCandidate()
     const auto sent = service.requestsTo(kLogin);
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent[0].method, QByteArray("POST"));
-    QCOMPARE(sent[0].body, (QJsonObject{{"phone", "08011112222"}, {"password", "secret"}}));
+    QCOMPARE(sent[0].json(), (QJsonObject{{"phone", "08011112222"}, {"password", "secret"}}));
 }
 
 void AccountServiceTest::loginReplyWithoutTokensOrUserStoresNothing_data()
@@ -224,7 +225,7 @@ void AccountServiceTest::signupSendsBodyAndStoresWhatItGets()
     QCOMPARE(result, reply);
     const auto sent = service.requestsTo(kSignup);
     QCOMPARE(sent.size(), 1);
-    QCOMPARE(sent[0].body,
+    QCOMPARE(sent[0].json(),
              (QJsonObject{{"full_name", "Ada Obi"},
                           {"phone_number", "08012345678"},
                           {"subject_combination", QJsonArray{"Physics", "Use of English", "Biology", "Chemistry"}},
@@ -250,7 +251,7 @@ void AccountServiceTest::fetchMeRewritesCache()
     const User user = await(AuthService().fetchMe());
 
     QCOMPARE(user.fullName, QStringLiteral("Ada Eze"));
-    QCOMPARE(service.requestsTo(kMe).value(0).authorization, QByteArray("Bearer acc-1"));
+    QCOMPARE(service.requestsTo(kMe).value(0).header("Authorization"), QByteArray("Bearer acc-1"));
     QCOMPARE(await(AuthService().cachedUser()), std::optional<User>(user));
 
     service.reply(kMe, QJsonObject{{"success", true}});
@@ -357,7 +358,7 @@ void AccountServiceTest::versionCheck()
     }
     const auto sent = service.requestsTo(QStringLiteral("/app/v1/version"));
     QCOMPARE(sent.size(), 1);
-    QCOMPARE(sent[0].query.queryItemValue("current"), QStringLiteral("2.3.4"));
+    QCOMPARE(QUrlQuery(sent[0].encodedQuery).queryItemValue("current"), QStringLiteral("2.3.4"));
 }
 
 QTEST_GUILESS_MAIN(AccountServiceTest)
