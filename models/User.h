@@ -12,14 +12,14 @@ namespace tuvek {
 // The signed-in candidate as the server describes them. Immutable value.
 struct User {
     Q_GADGET
-    Q_PROPERTY(qint64 id READ getId CONSTANT)
-    Q_PROPERTY(QString telegramId READ getTelegramId CONSTANT)
-    Q_PROPERTY(QString fullName READ getFullName CONSTANT)
+    Q_PROPERTY(qint64 id MEMBER id CONSTANT)
+    Q_PROPERTY(QString telegramId MEMBER telegramId CONSTANT)
+    Q_PROPERTY(QString fullName MEMBER fullName CONSTANT)
     Q_PROPERTY(QString phoneNumber READ phoneNumberText CONSTANT)
-    Q_PROPERTY(QStringList subjectCombination READ getSubjectCombination CONSTANT)
-    Q_PROPERTY(int examYear READ getExamYear CONSTANT)
-    Q_PROPERTY(QString status READ getStatus CONSTANT)
-    Q_PROPERTY(bool isMarketer READ getIsMarketer CONSTANT)
+    Q_PROPERTY(QStringList subjectCombination MEMBER subjectCombination CONSTANT)
+    Q_PROPERTY(int examYear MEMBER examYear CONSTANT)
+    Q_PROPERTY(QString status MEMBER status CONSTANT)
+    Q_PROPERTY(bool isMarketer MEMBER isMarketer CONSTANT)
 
 public:
     qint64 id = 0;
@@ -38,14 +38,8 @@ public:
 
     bool operator==(const User &) const = default;
 
-    qint64 getId() const { return id; }
-    QString getTelegramId() const { return telegramId; }
-    QString getFullName() const { return fullName; }
+    // The phone number for QML: the empty text when there is none.
     QString phoneNumberText() const { return phoneNumber.value_or(QString()); }
-    QStringList getSubjectCombination() const { return subjectCombination; }
-    int getExamYear() const { return examYear; }
-    QString getStatus() const { return status; }
-    bool getIsMarketer() const { return isMarketer; }
 };
 
 } // namespace tuvek

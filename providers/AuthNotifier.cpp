@@ -1,12 +1,9 @@
 #include "providers/AuthNotifier.h"
 
-#include "core/SecureStorage.h"
+#include "core/QmlSingleton.h"
 #include "services/NotificationService.h"
-#include "services/SignOutHooks.h"
 
-#include <QJSEngine>
 #include <QPointer>
-#include <QQmlEngine>
 
 namespace tuvek {
 
@@ -32,9 +29,7 @@ void AuthNotifier::setInstance(AuthNotifier *notifier)
 
 AuthNotifier *AuthNotifier::create(QQmlEngine *, QJSEngine *)
 {
-    AuthNotifier *notifier = instance();
-    QJSEngine::setObjectOwnership(notifier, QJSEngine::CppOwnership);
-    return notifier;
+    return sharedWithQml(*instance());
 }
 
 AuthNotifier::AuthNotifier(QObject *parent) : QObject(parent)
@@ -74,11 +69,11 @@ QCoro::Task<> AuthNotifier::_restore()
         co_return;
     }
     self->_publish(AuthState::signedIn(*cached));
-    self->_refreshFromServer();
+    self->refreshFromServer();
     NotificationService::instance().registerToken();
 }
 
-QCoro::Task<> AuthNotifier::_refreshFromServer()
+QCoro::Task<> AuthNotifier::refreshFromServer()
 {
     QPointer<AuthNotifier> self(this);
     AuthService service = _service;
@@ -97,16 +92,10 @@ QCoro::Task<> AuthNotifier::setUser(User user)
     co_return;
 }
 
-QCoro::Task<> AuthNotifier::refreshFromServer()
-{
-    co_await _refreshFromServer();
-}
-
 QCoro::Task<> AuthNotifier::clearLocal()
 {
     QPointer<AuthNotifier> self(this);
-    co_await SecureStorage::instance()->clearAuth();
-    SignOutHooks::runAll();
+    co_await AuthService().clearLocal();
     if (self)
         self->_publish(AuthState::signedOut());
 }

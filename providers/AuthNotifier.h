@@ -57,7 +57,6 @@ Q_SIGNALS:
 private:
     void _publish(AuthState state);
     QCoro::Task<> _restore();
-    QCoro::Task<> _refreshFromServer();
 
     AuthService _service;
     AuthState _state = AuthState::restoring();

@@ -122,6 +122,7 @@ QCoro::Task<std::optional<User>> AuthService::cachedUser()
 
 QCoro::Task<> AuthService::logout()
 {
+    // Copied: the service may be gone when the request returns.
     ApiClient *api = _api;
     SecureStorage *storage = _storage;
     try {
@@ -129,7 +130,12 @@ QCoro::Task<> AuthService::logout()
     } catch (...) {
         // The local sign-in is removed whatever the server says.
     }
-    co_await storage->clearAuth();
+    co_await AuthService(api, storage).clearLocal();
+}
+
+QCoro::Task<> AuthService::clearLocal()
+{
+    co_await _storage->clearAuth();
     SignOutHooks::runAll();
 }
 

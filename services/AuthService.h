@@ -38,9 +38,11 @@ public:
     QCoro::Task<bool> hasSession();
     // The cached candidate; none when absent, empty or unreadable.
     QCoro::Task<std::optional<User>> cachedUser();
-    // Tells the server (ignoring every failure of that request), then clears the local sign-in and runs the
-    // sign-out hooks.
+    // Tells the server (ignoring every failure of that request), then clears the local sign-in.
     QCoro::Task<> logout();
+    // Clears the stored sign-in without telling the server, then runs the sign-out hooks. Store failures
+    // reach the caller before any hook runs.
+    QCoro::Task<> clearLocal();
 
 private:
     ApiClient *_api;

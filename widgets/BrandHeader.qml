@@ -35,25 +35,11 @@ Rectangle {
             data: header.leading ? [header.leading] : []
         }
 
-        AbstractButton {
-            id: backButton
-            objectName: "backButton"
+        BackButton {
             visible: header.backButtonShown
-            implicitWidth: 40
-            implicitHeight: 40
+            iconName: "arrow_back_ios_new"
+            iconSize: 20
             Layout.rightMargin: 4
-            Accessible.name: "Back"
-            onClicked: AppRouter.pop()
-            contentItem: MaterialIcon {
-                name: "arrow_back_ios_new"
-                size: 20
-                color: AppTheme.light.text
-            }
-            background: Rectangle {
-                radius: 20
-                color: backButton.pressed ? Qt.rgba(0, 0, 0, 0.08)
-                                          : backButton.hovered ? Qt.rgba(0, 0, 0, 0.04) : "transparent"
-            }
         }
 
         BrandLogo {

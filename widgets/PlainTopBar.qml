@@ -19,24 +19,9 @@ Item {
         anchors.rightMargin: 16
         spacing: 4
 
-        AbstractButton {
+        BackButton {
             id: backButton
-            objectName: "backButton"
             visible: AppRouter.canGoBack
-            implicitWidth: 40
-            implicitHeight: 40
-            Accessible.name: "Back"
-            onClicked: AppRouter.pop()
-            contentItem: MaterialIcon {
-                name: "arrow_back"
-                size: 22
-                color: AppTheme.light.text
-            }
-            background: Rectangle {
-                radius: 20
-                color: backButton.pressed ? Qt.rgba(0, 0, 0, 0.08)
-                                          : backButton.hovered ? Qt.rgba(0, 0, 0, 0.04) : "transparent"
-            }
         }
 
         Label {

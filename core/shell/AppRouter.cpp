@@ -282,7 +282,6 @@ void AppRouter::closeDialogs()
 {
     if (m_root)
         closePopupsUnder(m_root);
-    emit dialogsCloseRequested();
 }
 
 int AppRouter::closePopupsUnder(QObject *root)

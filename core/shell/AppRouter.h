@@ -29,7 +29,6 @@ class AppRouter : public QObject
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY stackChanged)
     Q_PROPERTY(QString location READ location NOTIFY stackChanged)
     Q_PROPERTY(QString lastError READ lastError NOTIFY navigationFailed)
-    Q_PROPERTY(QUrl scaffoldSource READ scaffoldPage CONSTANT)
 public:
     // What a route hands its screen besides nothing.
     enum class Argument { None, MessageExtra, PathParameter };
@@ -76,7 +75,6 @@ public:
     static Match match(const QString &path);
     // The scaffolding page shown for routes whose screen is not built yet.
     static QUrl scaffoldSource();
-    QUrl scaffoldPage() const { return scaffoldSource(); }
     // Looks for "<screen>.qml" among the module's feature files.
     static QUrl locateScreen(const QString &screen);
 
@@ -92,11 +90,10 @@ public:
     // Closes the top screen with `result`. The first screen of the stack is never closed.
     Q_INVOKABLE bool pop(const QVariant &result = {});
 
-    // Closes every open popup (dialogs, sheets, menus) under the attached root window, and tells
-    // listeners to do the same.
+    // Closes every open popup (dialogs, sheets, menus) under the attached root window.
     Q_INVOKABLE void closeDialogs();
-    // The root window registers itself so that closeDialogs() can find its popups.
-    Q_INVOKABLE void attachRoot(QObject *root);
+    // The root window, where closeDialogs() finds the popups (attached by setUpRoot()).
+    void attachRoot(QObject *root);
 
     int depth() const { return int(m_stack.size()); }
     bool canGoBack() const { return m_stack.size() > 1; }
@@ -113,7 +110,6 @@ public:
 signals:
     void stackChanged(tuvek::AppRouter::Operation operation);
     void navigationFailed(const QString &path, const QString &message);
-    void dialogsCloseRequested();
 
 private:
     struct Closing;

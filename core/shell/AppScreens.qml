@@ -26,28 +26,13 @@ Item {
         objectName: "notice"
     }
 
-    // [component, initial properties] for a router entry. A screen whose file fails to build is shown
-    // as the scaffolding page with the error, so the StackView always matches the router's stack.
-    function pageFor(entry) {
-        let component = Qt.createComponent(entry.source)
-        if (component.status === Component.Ready && !entry.scaffold)
-            return [component, entry.properties]
-        let problem = ""
-        if (component.status !== Component.Ready) {
-            problem = component.errorString()
-            console.warn("[Router] Could not build " + entry.screen + ": " + problem)
-            component = Qt.createComponent(AppRouter.scaffoldSource)
-        }
-        return [component, {
-            routePath: entry.path,
-            screenName: entry.screen,
-            routeArguments: entry.properties,
-            problem: problem
-        }]
+    // The page of each router entry: its screen, or the scaffolding page.
+    ScreenPages {
+        id: pages
     }
 
     function mirror(operation) {
-        const page = operation === AppRouter.Pop ? null : pageFor(AppRouter.topEntry())
+        const page = operation === AppRouter.Pop ? null : pages.pageAt(AppRouter.depth - 1)
         switch (operation) {
         case AppRouter.Go:
             if (stack.depth === 0)
@@ -74,7 +59,7 @@ Item {
 
     Component.onCompleted: {
         for (let i = 0; i < AppRouter.depth; ++i) {
-            const page = pageFor(AppRouter.entryAt(i))
+            const page = pages.pageAt(i)
             stack.push(page[0], page[1], StackView.Immediate)
         }
     }

@@ -2,7 +2,6 @@
 
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStartup.h"
-#include "services/NotificationService.h"
 
 #include <QPointer>
 #include <QQuickWindow>
@@ -52,8 +51,7 @@ private:
 
 void setUpRoot(QQuickWindow *root)
 {
-    NotificationService::instance();
-    appRouter();
+    appRouter().attachRoot(root);
     new ScreensStarter(root);
 }
 

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Tuvek
 
 // Scaffolding shown for a route whose screen is not built yet (or failed to build): it names the
-// route and the arguments the screen would get.
+// route and the arguments the screen would get. ScreenPages gives it every property.
 Page {
     id: page
 
@@ -12,13 +12,8 @@ Page {
     property string screenName
     property var routeArguments: ({})
     property string problem
-
-    readonly property string argumentsText: {
-        const lines = []
-        for (const key in routeArguments)
-            lines.push(key + ": " + routeArguments[key])
-        return lines.join("\n")
-    }
+    property string icon
+    property string message
 
     background: Rectangle { color: AppTheme.light.pageBackground }
     header: BrandHeader {
@@ -28,10 +23,8 @@ Page {
 
     EmptyState {
         anchors.fill: parent
-        icon: page.problem ? "error_outline" : "construction"
+        icon: page.icon
         title: page.routePath
-        message: (page.problem ? "Could not build " + page.screenName + ":\n" + page.problem
-                               : page.screenName + " is not built yet.")
-                 + (page.argumentsText ? "\n\n" + page.argumentsText : "")
+        message: page.message
     }
 }

@@ -49,6 +49,4 @@ Window {
         // By address, so that nothing of the screens is loaded before they are wanted.
         source: "AppScreens.qml"
     }
-
-    Component.onCompleted: AppRouter.attachRoot(root)
 }

@@ -9,31 +9,7 @@
 
 namespace tuvek {
 
-LoginBackend::LoginBackend(QObject *parent) : QObject(parent) { }
-
-void LoginBackend::setObscured(bool obscured)
-{
-    if (_obscured == obscured)
-        return;
-    _obscured = obscured;
-    Q_EMIT obscuredChanged();
-}
-
-void LoginBackend::_setSubmitting(bool submitting)
-{
-    if (_submitting == submitting)
-        return;
-    _submitting = submitting;
-    Q_EMIT submittingChanged();
-}
-
-void LoginBackend::_setError(const QString &error)
-{
-    if (_error == error)
-        return;
-    _error = error;
-    Q_EMIT errorChanged();
-}
+LoginBackend::LoginBackend(QObject *parent) : AuthFormBackend(parent) { }
 
 void LoginBackend::submit()
 {

@@ -20,7 +20,7 @@ std::optional<int> parseExamYear(const QString &text)
 }
 } // namespace
 
-SignupBackend::SignupBackend(QObject *parent) : QObject(parent) { }
+SignupBackend::SignupBackend(QObject *parent) : AuthFormBackend(parent) { }
 
 QStringList SignupBackend::subjects()
 {
@@ -59,28 +59,9 @@ QString SignupBackend::validate(const QString &fullName, const QString &phone, c
     return {};
 }
 
-void SignupBackend::setObscured(bool obscured)
+QString SignupBackend::selectionText() const
 {
-    if (_obscured == obscured)
-        return;
-    _obscured = obscured;
-    Q_EMIT obscuredChanged();
-}
-
-void SignupBackend::_setSubmitting(bool submitting)
-{
-    if (_submitting == submitting)
-        return;
-    _submitting = submitting;
-    Q_EMIT submittingChanged();
-}
-
-void SignupBackend::_setError(const QString &error)
-{
-    if (_error == error)
-        return;
-    _error = error;
-    Q_EMIT errorChanged();
+    return QStringLiteral("Selected %1/%2").arg(selectedCount()).arg(kSubjectCount);
 }
 
 void SignupBackend::toggleSubject(const QString &subject)

@@ -109,8 +109,8 @@ Page {
             }
             Label {
                 objectName: "subjectCounter"
-                text: "Selected " + backend.selectedCount + "/4"
-                color: backend.selectedCount === 4 ? AppTheme.light.secondary : AppTheme.light.textSecondary
+                text: backend.selectionText
+                color: backend.selectionComplete ? AppTheme.light.secondary : AppTheme.light.textSecondary
                 font.weight: Font.DemiBold
                 Layout.topMargin: -8
             }

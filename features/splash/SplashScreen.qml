@@ -92,12 +92,10 @@ Page {
     // The boot sequence: sign-in decision or the forced-update dialog, built only when it is needed.
     SplashBackend {
         id: boot
-        onUpdateRequiredChanged: updateDialog.active = true
     }
 
     Loader {
-        id: updateDialog
-        active: false
+        active: boot.updateRequired
         sourceComponent: ForceUpdateDialog {
             info: boot.updateInfo
             Component.onCompleted: open()

@@ -26,13 +26,7 @@ FakeService::FakeService()
 {
     for (const QString &path : kPaths) {
         server.http().route(path, [this, path](const QHttpServerRequest &request) {
-            RecordedRequest recorded;
-            recorded.method = request.method() == QHttpServerRequest::Method::Post ? "POST" : "GET";
-            recorded.path = path;
-            recorded.query = request.query();
-            recorded.body = QJsonDocument::fromJson(request.body()).object();
-            recorded.authorization = request.value("Authorization");
-            requests.append(recorded);
+            requests.append(RecordedRequest::from(request));
             const CannedReply canned = replies.value(
                 path, CannedReply{404, QByteArrayLiteral("{\"success\":false,\"detail\":\"Not found.\"}")});
             return QHttpServerResponse(QByteArrayLiteral("application/json"), canned.body,

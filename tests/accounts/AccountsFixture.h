@@ -7,6 +7,7 @@
 #include "core/MemorySecureStorage.h"
 #include "models/User.h"
 #include "support/Await.h"
+#include "support/RecordedRequest.h"
 #include "support/TestServer.h"
 
 #include <QByteArray>
@@ -15,7 +16,6 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
-#include <QUrlQuery>
 
 #include <QCoroTask>
 
@@ -24,14 +24,6 @@
 #include <optional>
 
 namespace tuvek::test {
-
-struct RecordedRequest {
-    QByteArray method;
-    QString path;
-    QUrlQuery query;
-    QJsonObject body;
-    QByteArray authorization;
-};
 
 struct CannedReply {
     int status = 200;

@@ -164,7 +164,7 @@ void AccountScreensTest::loginKeyboardNextAndDone()
     QTRY_COMPARE(find("errorText")->property("text").toString(), QStringLiteral("Wrong password."));
     const auto sent = _service->requestsTo("/app/v1/auth/login");
     QCOMPARE(sent.size(), before + 1);
-    QCOMPARE(sent.last().body, (QJsonObject{{"phone", "0801"}, {"password", "secret"}}));
+    QCOMPARE(sent.last().json(), (QJsonObject{{"phone", "0801"}, {"password", "secret"}}));
     QCOMPARE(appRouter().location(), QStringLiteral("/login"));
     // The typed values stay; the eye shows the password.
     QCOMPARE(password->property("echoMode").toInt(), 2 /* Password */);

@@ -10,6 +10,7 @@
 #include "services/VersionService.h"
 
 #include <QJsonArray>
+#include <QUrlQuery>
 #include <QTest>
 
 using namespace tuvek;
@@ -112,6 +113,17 @@ void AccountServiceTest::userRoundTrip()
     const User user = User::fromJson(json);
     QCOMPARE(user.toJson(), json);
     QCOMPARE(User::fromJson(user.toJson()), user);
+    // What QML reads of the candidate; a missing phone number reads as the empty text.
+    const auto read = [&user](const char *name) {
+        const QMetaObject &meta = User::staticMetaObject;
+        return meta.property(meta.indexOfProperty(name)).readOnGadget(&user);
+    };
+    QCOMPARE(read("id").toLongLong(), 7);
+    QCOMPARE(read("fullName").toString(), QStringLiteral("Ada Obi"));
+    QCOMPARE(read("phoneNumber").toString(), QString());
+    QCOMPARE(read("subjectCombination").toStringList(), (QStringList{"Use of English", "Physics"}));
+    QCOMPARE(read("examYear").toInt(), 2026);
+    QCOMPARE(read("isMarketer").toBool(), false);
 }
 
 void AccountServiceTest::loginStoresTokensThenCandidate()
@@ -130,7 +142,7 @@ void AccountServiceTest::loginStoresTokensThenCandidate()
     const auto sent = service.requestsTo(kLogin);
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent[0].method, QByteArray("POST"));
-    QCOMPARE(sent[0].body, (QJsonObject{{"phone", "08011112222"}, {"password", "secret"}}));
+    QCOMPARE(sent[0].json(), (QJsonObject{{"phone", "08011112222"}, {"password", "secret"}}));
 }
 
 void AccountServiceTest::loginReplyWithoutTokensOrUserStoresNothing_data()
@@ -213,7 +225,7 @@ void AccountServiceTest::signupSendsBodyAndStoresWhatItGets()
     QCOMPARE(result, reply);
     const auto sent = service.requestsTo(kSignup);
     QCOMPARE(sent.size(), 1);
-    QCOMPARE(sent[0].body,
+    QCOMPARE(sent[0].json(),
              (QJsonObject{{"full_name", "Ada Obi"},
                           {"phone_number", "08012345678"},
                           {"subject_combination", QJsonArray{"Physics", "Use of English", "Biology", "Chemistry"}},
@@ -239,7 +251,7 @@ void AccountServiceTest::fetchMeRewritesCache()
     const User user = await(AuthService().fetchMe());
 
     QCOMPARE(user.fullName, QStringLiteral("Ada Eze"));
-    QCOMPARE(service.requestsTo(kMe).value(0).authorization, QByteArray("Bearer acc-1"));
+    QCOMPARE(service.requestsTo(kMe).value(0).header("Authorization"), QByteArray("Bearer acc-1"));
     QCOMPARE(await(AuthService().cachedUser()), std::optional<User>(user));
 
     service.reply(kMe, QJsonObject{{"success", true}});
@@ -346,7 +358,7 @@ void AccountServiceTest::versionCheck()
     }
     const auto sent = service.requestsTo(QStringLiteral("/app/v1/version"));
     QCOMPARE(sent.size(), 1);
-    QCOMPARE(sent[0].query.queryItemValue("current"), QStringLiteral("2.3.4"));
+    QCOMPARE(QUrlQuery(sent[0].encodedQuery).queryItemValue("current"), QStringLiteral("2.3.4"));
 }
 
 QTEST_GUILESS_MAIN(AccountServiceTest)

@@ -61,7 +61,7 @@ void AuthStateTest::restoreShowsCachedThenServerProfile()
 
     QVERIFY(waitFor([&] { return published.size() == 2; }));
     QCOMPARE(names(published), (QStringList{"Ada Obi", "Ada Eze"}));
-    QCOMPARE(service.requestsTo(kMe).value(0).authorization, QByteArray("Bearer acc-1"));
+    QCOMPARE(service.requestsTo(kMe).value(0).header("Authorization"), QByteArray("Bearer acc-1"));
     QVERIFY(storage->values.value("user_json").contains("Ada Eze"));
 }
 

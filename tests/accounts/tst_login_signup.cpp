@@ -88,7 +88,7 @@ void LoginSignupTest::loginTrimsPhoneKeepsPasswordAndGoesHome()
 
     QVERIFY(waitFor([&] { return !_log->entries.isEmpty(); }));
     QCOMPARE(_log->entries, QStringList{"go /home"});
-    QCOMPARE(service.requestsTo(kLogin).value(0).body,
+    QCOMPARE(service.requestsTo(kLogin).value(0).json(),
              (QJsonObject{{"phone", "08012345678"}, {"password", " pass word "}}));
     QCOMPARE(_notifier->state().user()->fullName, QStringLiteral("Ada Obi"));
     QVERIFY(!login.submitting());
@@ -128,7 +128,7 @@ void LoginSignupTest::loginNeedsBothFields()
         return;
     }
     QVERIFY(waitFor([&] { return !login.submitting(); }));
-    QCOMPARE(service.requestsTo(kLogin).value(0).body.value("password"), QJsonValue(password));
+    QCOMPARE(service.requestsTo(kLogin).value(0).json().value("password"), QJsonValue(password));
     QCOMPARE(login.error(), QStringLiteral("Wrong phone number or password."));
 }
 
@@ -271,8 +271,14 @@ void LoginSignupTest::fifthSubjectShowsNoticeAndKeepsFour()
     QCOMPARE(form.property("examYear").toString(), QStringLiteral("2026"));
     QCOMPARE(SignupBackend::subjects().size(), 12);
     QSignalSpy notices(&form, &SignupBackend::notice);
-    for (int i = 0; i < 4; ++i)
+    QCOMPARE(form.selectionText(), QStringLiteral("Selected 0/4"));
+    for (int i = 0; i < 3; ++i)
         form.toggleSubject(SignupBackend::subjects().at(i));
+    QCOMPARE(form.selectionText(), QStringLiteral("Selected 3/4"));
+    QVERIFY(!form.selectionComplete());
+    form.toggleSubject(SignupBackend::subjects().at(3));
+    QCOMPARE(form.selectionText(), QStringLiteral("Selected 4/4"));
+    QVERIFY(form.selectionComplete());
     QCOMPARE(notices.size(), 0);
     form.toggleSubject(QStringLiteral("Commerce"));
     QCOMPARE(notices.size(), 1);
@@ -301,7 +307,7 @@ void LoginSignupTest::signupSendsSelectionOrderAndConfirms()
 
     const auto sent = service.requestsTo(kSignup);
     QCOMPARE(sent.size(), 1);
-    QCOMPARE(sent[0].body,
+    QCOMPARE(sent[0].json(),
              (QJsonObject{{"full_name", "Ada Obi"},
                           {"phone_number", "08012345678"},
                           {"subject_combination", QJsonArray{"Physics", "Chemistry", "Biology", "Use of English"}},

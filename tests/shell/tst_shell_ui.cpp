@@ -4,10 +4,12 @@
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStartup.h"
 #include "core/shell/QmlModule.h"
+#include "core/shell/ScreenPages.h"
 #include "services/NotificationService.h"
 #include "support/TestServer.h"
 
 #include <QAnimationDriver>
+#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -15,6 +17,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -192,6 +195,77 @@ private slots:
         appRouter().go("/home");
         QTRY_VERIFY(settled());
         QCOMPARE(stackView()->property("depth").toInt(), 1);
+    }
+
+    void pagesForRouterEntries_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("file"); // the entry's QML: "built", "missing" (scaffold) or "broken"
+        QTest::addColumn<QVariantMap>("arguments");
+        QTest::addColumn<QString>("icon"); // empty: the screen itself is shown
+        QTest::addColumn<QString>("message");
+        const QVariantMap session{{"sessionId", "abc"}};
+        QTest::newRow("built screen") << "InfoScreen" << "built" << session << "" << "";
+        QTest::newRow("not built yet") << "LaterScreen" << "missing" << QVariantMap() << "construction"
+                                       << "LaterScreen is not built yet.";
+        QTest::newRow("not built yet, with its argument")
+            << "LaterScreen" << "missing" << session << "construction"
+            << "LaterScreen is not built yet.\n\nsessionId: abc";
+        QTest::newRow("fails to build") << "BrokenScreen" << "broken" << session << "error_outline"
+                                        << "Could not build BrokenScreen:\n";
+    }
+    void pagesForRouterEntries()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, file);
+        QFETCH(QVariantMap, arguments);
+        QFETCH(QString, icon);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        AppRouter::Entry entry;
+        entry.path = "/later";
+        entry.screen = screen;
+        entry.properties = arguments;
+        entry.scaffold = file == "missing";
+        if (file == "built") {
+            entry.source = AppRouter::locateScreen(screen);
+        } else if (file == "missing") {
+            entry.source = AppRouter::scaffoldSource();
+        } else {
+            QFile broken(dir.filePath("BrokenScreen.qml"));
+            QVERIFY(broken.open(QIODevice::WriteOnly));
+            broken.write("import QtQuick\nItem {");
+            broken.close();
+            entry.source = QUrl::fromLocalFile(broken.fileName());
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[Router\\] Could not build BrokenScreen: "));
+        }
+
+        const QVariantList page = tuvek::ScreenPages::pageFor(*m_engine, entry);
+        QCOMPARE(page.size(), 2);
+        auto *component = qobject_cast<QQmlComponent *>(page.at(0).value<QObject *>());
+        QVERIFY(component);
+        QVERIFY(component->isReady());
+        const QVariantMap properties = page.at(1).toMap();
+        if (icon.isEmpty()) {
+            QCOMPARE(component->url(), entry.source);
+            QCOMPARE(properties, arguments);
+        } else {
+            QCOMPARE(component->url(), AppRouter::scaffoldSource());
+            QCOMPARE(properties.value("routePath").toString(), QString("/later"));
+            QCOMPARE(properties.value("screenName").toString(), screen);
+            QCOMPARE(properties.value("routeArguments").toMap(), arguments);
+            QCOMPARE(properties.value("icon").toString(), icon);
+            const QString shown = properties.value("message").toString();
+            if (file == "broken") {
+                QVERIFY2(shown.startsWith(message) && shown.endsWith("\n\nsessionId: abc"), qPrintable(shown));
+                QVERIFY(shown.contains(properties.value("problem").toString()));
+                QVERIFY(!properties.value("problem").toString().isEmpty());
+            } else {
+                QCOMPARE(shown, message);
+                QVERIFY(properties.value("problem").toString().isEmpty());
+            }
+        }
+        delete component;
     }
 
     void qmlCanWaitForAPushedScreen()

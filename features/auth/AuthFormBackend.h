@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace tuvek {
+
+// What the login and sign-up screens' backends share: the hidden-password switch, the running request
+// (the busy button) and the error line.
+class AuthFormBackend : public QObject
+{
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(bool obscured READ obscured WRITE setObscured NOTIFY obscuredChanged)
+    Q_PROPERTY(bool submitting READ submitting NOTIFY submittingChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+
+public:
+    bool obscured() const { return _obscured; }
+    void setObscured(bool obscured);
+    bool submitting() const { return _submitting; }
+    QString error() const { return _error; }
+
+    Q_INVOKABLE void toggleObscured() { setObscured(!_obscured); }
+
+Q_SIGNALS:
+    void obscuredChanged();
+    void submittingChanged();
+    void errorChanged();
+
+protected:
+    explicit AuthFormBackend(QObject *parent = nullptr);
+
+    void _setSubmitting(bool submitting);
+    void _setError(const QString &error);
+
+private:
+    bool _obscured = true;
+    bool _submitting = false;
+    QString _error;
+};
+
+} // namespace tuvek
