@@ -40,10 +40,7 @@ std::optional<QString> detailField(const QJsonValue &body, QLatin1String key)
     const QJsonValue detail = body.toObject().value(QLatin1String("detail"));
     if (!detail.isObject())
         return std::nullopt;
-    const QJsonValue v = detail.toObject().value(key);
-    if (v.isUndefined() || v.isNull())
-        return std::nullopt;
-    return ApiException::jsonText(v);
+    return ApiException::presentText(detail.toObject().value(key));
 }
 
 ApiException storeUnavailable(const QString &detail)
