@@ -138,14 +138,22 @@ static qint64 truncated(double d)
     return qint64(std::trunc(d));
 }
 
+std::optional<qint64> numberTruncated(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    if (isInteger(value))
+        return value.toInteger();
+    return truncated(value.toDouble());
+}
+
 qint64 requireNumberTruncated(const QJsonObject &object, QLatin1StringView key)
 {
     const QJsonValue v = object.value(key);
-    if (!v.isDouble())
+    const std::optional<qint64> n = numberTruncated(v);
+    if (!n)
         fail(key, QStringLiteral("a number"), v);
-    if (isInteger(v))
-        return v.toInteger();
-    return truncated(v.toDouble());
+    return *n;
 }
 
 // The value under key when it is absent or null (none) or passes `is` (its `get` form); otherwise fails.

@@ -35,6 +35,10 @@ QString typeName(const QJsonValue &value);
 // Null and absent values have none.
 std::optional<QString> textOf(const QJsonValue &value);
 
+// Any JSON number truncated towards zero to an integer (clamped to the qint64 range); none for any other
+// value. Never throws.
+std::optional<qint64> numberTruncated(const QJsonValue &value);
+
 // Required values: absent, null or of another type throw DecodeError naming the key.
 QString requireString(const QJsonObject &object, QLatin1StringView key);
 qint64 requireInt(const QJsonObject &object, QLatin1StringView key);

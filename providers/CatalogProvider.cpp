@@ -1,7 +1,6 @@
 #include "providers/CatalogProvider.h"
 
-#include "core/ApiException.h"
-#include "models/Decode.h"
+#include "providers/ErrorText.h"
 #include "services/CatalogService.h"
 
 #include <QPointer>
@@ -45,14 +44,8 @@ QCoro::Task<> CatalogProvider::run()
     QString errorText;
     try {
         meta = co_await m_producer();
-    } catch (const ApiException &e) {
-        errorText = e.toString();
-    } catch (const DecodeError &e) {
-        errorText = e.toString();
-    } catch (const std::exception &e) {
-        errorText = QString::fromUtf8(e.what());
     } catch (...) {
-        errorText = u"Unknown error"_s;
+        errorText = errorTextOf(std::current_exception(), u"Unknown error"_s);
     }
     if (!self)
         co_return;

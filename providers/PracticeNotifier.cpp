@@ -1,10 +1,10 @@
 #include "providers/PracticeNotifier.h"
 
-#include "core/ApiException.h"
 #include "core/Preferences.h"
 #include "models/Decode.h"
 #include "services/PracticeOutbox.h"
 #include "services/PracticeService.h"
+#include "providers/ErrorText.h"
 #include "providers/WriteChain.h"
 #include "core/SignalWait.h"
 
@@ -15,7 +15,6 @@
 
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 
 namespace tuvek {
@@ -30,17 +29,7 @@ const QString kNoConnection = QStringLiteral(
 // The text form of the exception in flight.
 QString currentErrorText()
 {
-    try {
-        throw;
-    } catch (const ApiException &e) {
-        return e.toString();
-    } catch (const DecodeError &e) {
-        return e.toString();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Something went wrong. Please try again.");
-    }
+    return errorTextOf(std::current_exception(), QStringLiteral("Something went wrong. Please try again."));
 }
 
 std::optional<QString> textOf(const QJsonObject &object, QLatin1StringView key)
@@ -61,10 +50,7 @@ QStringList strings(const QJsonValue &value)
 
 std::optional<qint64> truncatedNumber(const QJsonObject &object, QLatin1StringView key)
 {
-    const QJsonValue v = object.value(key);
-    if (!v.isDouble() || !std::isfinite(v.toDouble()))
-        return std::nullopt;
-    return qint64(std::trunc(v.toDouble()));
+    return decode::numberTruncated(object.value(key));
 }
 
 QDateTime parseServerTime(const QJsonObject &object, QLatin1StringView key)
@@ -851,11 +837,9 @@ QCoro::Task<> PracticeNotifier::_flush()
                 }
                 break;
             }
-            for (const OutboxRecord &r : records) {
-                co_await _outbox->removeIfSame(sessionId, r.questionId, r.clientAnsweredAt);
-                if (!self)
-                    co_return;
-            }
+            co_await _outbox->removeIfSame(records);
+            if (!self)
+                co_return;
             // A move made while the request was in flight is still to be reported.
             if (_isCurrent(serial) && _positionVersion == positionVersion)
                 _positionDirty = false;
@@ -879,11 +863,11 @@ QCoro::Task<> PracticeNotifier::_refreshPending()
         co_return;
     QPointer<PracticeNotifier> self(this);
     const quint64 serial = _sessionSerial;
-    const QList<OutboxRecord> records = co_await _outbox->forSession(_session->sessionId);
+    const int pending = co_await _outbox->countForSession(_session->sessionId);
     if (!self || !_isCurrent(serial))
         co_return;
-    if (records.size() != m_state.pendingSync())
-        _set(m_state.copyWith({.pendingSync = int(records.size())}));
+    if (pending != m_state.pendingSync())
+        _set(m_state.copyWith({.pendingSync = pending}));
 }
 
 void PracticeNotifier::didChangeAppLifecycleState(AppLifecycleState state)

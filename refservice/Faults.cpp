@@ -1,5 +1,7 @@
 #include "Faults.h"
 
+#include <type_traits>
+
 namespace tuvek::refservice {
 
 bool Faults::roll(double fraction)
@@ -29,34 +31,39 @@ int Faults::errorStatus()
     return statuses[m_rng.bounded(3)];
 }
 
+namespace {
+
+// Takes an optional number from 0 to `max` out of a control request into `target` (left alone when
+// the key is absent); false with a message naming the key and `rule` otherwise.
+template <typename T>
+bool take(const QJsonObject &o, const char *key, double max, const char *rule, T &target, QString *error)
+{
+    if (!o.contains(key))
+        return true;
+    const QJsonValue v = o.value(key);
+    if (!v.isDouble() || v.toDouble() < 0 || v.toDouble() > max) {
+        *error = QStringLiteral("%1 must be %2.").arg(QLatin1String(key), QLatin1String(rule));
+        return false;
+    }
+    if constexpr (std::is_integral_v<T>)
+        target = v.toInt();
+    else
+        target = v.toDouble();
+    return true;
+}
+
+} // namespace
+
 bool Faults::apply(const QJsonObject &o, QString *error)
 {
-    auto fraction = [&](const char *key, double &target) {
-        if (!o.contains(key))
-            return true;
-        const QJsonValue v = o.value(key);
-        if (!v.isDouble() || v.toDouble() < 0 || v.toDouble() > 1) {
-            *error = QStringLiteral("%1 must be a number from 0 to 1.").arg(key);
-            return false;
-        }
-        target = v.toDouble();
-        return true;
-    };
-    auto millis = [&](const char *key, int &target) {
-        if (!o.contains(key))
-            return true;
-        const QJsonValue v = o.value(key);
-        if (!v.isDouble() || v.toDouble() < 0 || v.toDouble() > 600000) {
-            *error = QStringLiteral("%1 must be a number of milliseconds from 0 to 600000.").arg(key);
-            return false;
-        }
-        target = v.toInt();
-        return true;
-    };
+    const char *fraction = "a number from 0 to 1";
+    const char *millis = "a number of milliseconds from 0 to 600000";
     Faults next = *this;
-    if (!fraction("drop_fraction", next.dropFraction) || !fraction("error_fraction", next.errorFraction)
-        || !fraction("stall_fraction", next.stallFraction) || !millis("latency_ms", next.latencyMs)
-        || !millis("stall_ms", next.stallMs))
+    if (!take(o, "drop_fraction", 1, fraction, next.dropFraction, error)
+        || !take(o, "error_fraction", 1, fraction, next.errorFraction, error)
+        || !take(o, "stall_fraction", 1, fraction, next.stallFraction, error)
+        || !take(o, "latency_ms", 600000, millis, next.latencyMs, error)
+        || !take(o, "stall_ms", 600000, millis, next.stallMs, error))
         return false;
     if (o.contains("seed")) {
         if (!o.value("seed").isDouble()) {

@@ -583,17 +583,13 @@ Reply Service::catalog(const Request &)
 Session *Service::ownedSession(const Owner &owner, const QString &id)
 {
     Session *s = m_store.sessionById(id);
-    if (!s || !owner.valid())
-        return nullptr;
-    const bool mine = owner.candidateId ? s->candidateId == owner.candidateId
-                                        : (s->guest() && s->guestKeyDigest == owner.guestDigest);
-    return mine ? s : nullptr;
+    return s && owner.owns(*s) ? s : nullptr;
 }
 
 Session *Service::openSession(const Owner &owner)
 {
     for (auto &s : m_store.sessions) {
-        if (s.completed || !ownedSession(owner, s.id))
+        if (s.completed || !owner.owns(s))
             continue;
         if (closeIfExpired(s)) {
             persist();
@@ -608,7 +604,7 @@ Session *Service::lastFinishedSession(const Owner &owner)
 {
     Session *best = nullptr;
     for (auto &s : m_store.sessions)
-        if (s.completed && ownedSession(owner, s.id) && (!best || s.endedAt >= best->endedAt))
+        if (s.completed && owner.owns(s) && (!best || s.endedAt >= best->endedAt))
             best = &s;
     return best;
 }
@@ -617,8 +613,7 @@ bool Service::closeIfExpired(Session &s)
 {
     if (s.completed || !s.timed())
         return false;
-    const QDateTime deadline = s.startedAt.addSecs(qint64(s.durationMinutes) * 60);
-    if (now() <= deadline.addSecs(m_options.graceSeconds))
+    if (now() <= s.deadline().addSecs(m_options.graceSeconds))
         return false;
     close(s, false, true);
     return true;
@@ -626,9 +621,8 @@ bool Service::closeIfExpired(Session &s)
 
 void Service::close(Session &s, bool early, bool expired)
 {
-    const QDateTime deadline = s.startedAt.addSecs(qint64(s.durationMinutes) * 60);
     s.completed = true;
-    s.endedAt = expired && s.timed() ? std::min(now(), deadline) : now();
+    s.endedAt = expired && s.timed() ? std::min(now(), s.deadline()) : now();
     s.submittedEarly = early;
     s.timeExpired = expired;
 }
@@ -922,7 +916,7 @@ Reply Service::finish(const Request &req)
         return ok({{"session_id", s->id}, {"already_submitted", true},
                    {"message", "This practice session was already submitted."}, {"results", resultsJson(*s)}});
     mergeProgress(*s, body);
-    const bool expired = s->timed() && now() > s->startedAt.addSecs(qint64(s->durationMinutes) * 60);
+    const bool expired = s->timed() && now() > s->deadline();
     const bool allDone = std::all_of(s->order.cbegin(), s->order.cend(),
                                      [&](const QString &sub) { return s->completedSubjects.contains(sub); });
     close(*s, !allDone && !expired, expired);

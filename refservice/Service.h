@@ -74,6 +74,11 @@ private:
         qint64 candidateId = 0;
         QString guestDigest;
         bool valid() const { return candidateId != 0 || !guestDigest.isEmpty(); }
+        // The candidate's own session, or the guest session of this key.
+        bool owns(const Session &s) const
+        {
+            return candidateId ? s.candidateId == candidateId : (valid() && s.guest() && s.guestKeyDigest == guestDigest);
+        }
     };
 
     // accounts

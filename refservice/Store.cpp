@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tuvek::refservice {
@@ -230,46 +231,39 @@ bool Store::save()
     return true;
 }
 
-Candidate *Store::candidateById(qint64 id)
+namespace {
+
+template <typename T, typename Pred>
+T *findFirst(QList<T> &list, Pred pred)
 {
-    for (auto &c : candidates)
-        if (c.id == id)
-            return &c;
-    return nullptr;
+    const auto it = std::find_if(list.begin(), list.end(), pred);
+    return it == list.end() ? nullptr : &*it;
 }
 
-Candidate *Store::candidateByPhone(const QString &phone)
+template <typename Account>
+Account *findById(QList<Account> &list, qint64 id)
+{
+    return findFirst(list, [id](const Account &a) { return a.id == id; });
+}
+
+// Phones are compared by their digits, whatever spacing was stored or typed.
+template <typename Account>
+Account *findByPhone(QList<Account> &list, const QString &phone)
 {
     const QString n = normalisePhone(phone);
-    for (auto &c : candidates)
-        if (normalisePhone(c.phone) == n)
-            return &c;
-    return nullptr;
+    return findFirst(list, [&n](const Account &a) { return normalisePhone(a.phone) == n; });
 }
 
-Marketer *Store::marketerById(qint64 id)
-{
-    for (auto &m : marketers)
-        if (m.id == id)
-            return &m;
-    return nullptr;
-}
+} // namespace
 
-Marketer *Store::marketerByPhone(const QString &phone)
-{
-    const QString n = normalisePhone(phone);
-    for (auto &m : marketers)
-        if (normalisePhone(m.phone) == n)
-            return &m;
-    return nullptr;
-}
+Candidate *Store::candidateById(qint64 id) { return findById(candidates, id); }
+Candidate *Store::candidateByPhone(const QString &phone) { return findByPhone(candidates, phone); }
+Marketer *Store::marketerById(qint64 id) { return findById(marketers, id); }
+Marketer *Store::marketerByPhone(const QString &phone) { return findByPhone(marketers, phone); }
 
 Session *Store::sessionById(const QString &id)
 {
-    for (auto &s : sessions)
-        if (s.id == id)
-            return &s;
-    return nullptr;
+    return findFirst(sessions, [&id](const Session &s) { return s.id == id; });
 }
 
 QString normalisePhone(const QString &phone)

@@ -89,6 +89,7 @@ struct Session
     bool timeExpired = false;
 
     bool timed() const { return mode == QLatin1String("timed"); }
+    QDateTime deadline() const { return startedAt.addSecs(qint64(durationMinutes) * 60); } // timed sessions
     bool guest() const { return candidateId == 0; }
     QJsonObject toJson() const;
     static Session fromJson(const QJsonObject &o);

@@ -18,9 +18,14 @@ PACKAGES=(
 # Node.js and npm fetch the Poppins font; the machine image may already carry its own Node.js.
 command -v npm >/dev/null 2>&1 || PACKAGES+=(nodejs npm)
 
+# One dpkg query for the whole list (one per package took seconds on every run).
+declare -A installed=()
+while read -r want flag state name; do
+  if [ "$want $flag $state" = "install ok installed" ]; then installed[$name]=1; fi
+done < <(dpkg-query -W -f='${Status} ${Package}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive

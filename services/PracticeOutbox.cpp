@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -31,30 +32,25 @@ struct StoredOutbox {
 
     qsizetype indexOf(const QString &key) const { return index.value(key, -1); }
 
-    void put(const QString &key, QStringView raw)
+    // The entry under key; a new one at the end when there is none.
+    Entry &slot(const QString &key)
     {
         const qsizetype existing = indexOf(key);
-        if (existing >= 0) {
-            entries[existing].raw = raw;
-        } else {
-            index.insert(key, entries.size());
-            entries.append({key, raw, {}});
-        }
+        if (existing >= 0)
+            return entries[existing];
+        index.insert(key, entries.size());
+        Entry &e = entries.emplace_back();
+        e.key = key;
+        return e;
     }
+
+    void put(const QString &key, QStringView raw) { slot(key).raw = raw; }
 
     void putFresh(const QString &key, QString raw)
     {
-        const qsizetype existing = indexOf(key);
-        Entry *e;
-        if (existing >= 0) {
-            e = &entries[existing];
-        } else {
-            index.insert(key, entries.size());
-            e = &entries.emplace_back();
-            e->key = key;
-        }
-        e->fresh = std::move(raw);
-        e->raw = e->fresh;
+        Entry &e = slot(key);
+        e.fresh = std::move(raw);
+        e.raw = e.fresh;
     }
 };
 
@@ -364,16 +360,31 @@ QCoro::Task<int> PracticeOutbox::countForSession(QString sessionId)
 
 QCoro::Task<> PracticeOutbox::removeIfSame(QString sessionId, qint64 questionId, QString clientAnsweredAt)
 {
+    OutboxRecord record;
+    record.sessionId = std::move(sessionId);
+    record.questionId = questionId;
+    record.clientAnsweredAt = std::move(clientAnsweredAt);
+    // Not a braced list: GCC 12 rejects an initializer list in this coroutine.
+    co_await removeIfSame(QList<OutboxRecord>(1, record));
+}
+
+QCoro::Task<> PracticeOutbox::removeIfSame(QList<OutboxRecord> records)
+{
     Preferences &preferences = *store();
     StoredOutbox outbox = readOutbox(preferences);
-    const QString key = recordKey(sessionId, questionId);
-    const QJsonValue value = outbox.values.value(key);
-    if (!value.isObject())
+    QSet<QString> same;
+    for (const OutboxRecord &r : std::as_const(records)) {
+        const QString key = recordKey(r.sessionId, r.questionId);
+        const QJsonValue value = outbox.values.value(key);
+        if (!value.isObject())
+            continue;
+        const QJsonValue at = value.toObject().value("client_answered_at"_L1);
+        if (at.isString() && at.toString() == r.clientAnsweredAt)
+            same.insert(key);
+    }
+    if (same.isEmpty())
         co_return;
-    const QJsonValue at = value.toObject().value("client_answered_at"_L1);
-    if (!at.isString() || at.toString() != clientAnsweredAt)
-        co_return;
-    outbox.entries.removeAt(outbox.indexOf(key));
+    outbox.entries.removeIf([&](const StoredOutbox::Entry &e) { return same.contains(e.key); });
     writeOutbox(preferences, outbox);
 }
 

@@ -41,6 +41,9 @@ public:
     QCoro::Task<int> countForSession(QString sessionId);
     // Removes the record only when it still carries this answer time; writes only then.
     QCoro::Task<> removeIfSame(QString sessionId, qint64 questionId, QString clientAnsweredAt);
+    // The same for every given record (its session, question and answer time; the answer is not
+    // compared), in one read and at most one write.
+    QCoro::Task<> removeIfSame(QList<OutboxRecord> records);
     // Removes every record of the session; always writes.
     QCoro::Task<> removeForSession(QString sessionId);
     // Removes records answered more than 48 hours before `now` (the current local time when invalid);

@@ -63,10 +63,7 @@ QCoro::Task<PracticeResponse> PracticeService::start(QString mode, std::optional
 
 QCoro::Task<PracticeResponse> PracticeService::startDemo(QString mode, DemoKey demoKey)
 {
-    QJsonObject body;
-    body.insert("mode"_L1, mode);
-    const QJsonObject reply = co_await api()->post(kBase + u"demo"_s, body, _demoHeaders(demoKey));
-    co_return PracticeResponse::fromJson(reply);
+    return postWithKey(u"demo"_s, QJsonObject{{"mode"_L1, mode}}, std::move(demoKey));
 }
 
 QCoro::Task<QJsonObject> PracticeService::currentRaw(DemoKey demoKey)
@@ -84,8 +81,7 @@ QCoro::Task<PracticeResponse> PracticeService::pack(QString subject, DemoKey dem
     co_return PracticeResponse::fromJson(reply);
 }
 
-QCoro::Task<PracticeResponse> PracticeService::postProgress(QString path, QJsonObject body,
-                                                            DemoKey demoKey)
+QCoro::Task<PracticeResponse> PracticeService::postWithKey(QString path, QJsonObject body, DemoKey demoKey)
 {
     const QJsonObject reply = co_await api()->post(kBase + path, body, _demoHeaders(demoKey));
     co_return PracticeResponse::fromJson(reply);
@@ -93,22 +89,22 @@ QCoro::Task<PracticeResponse> PracticeService::postProgress(QString path, QJsonO
 
 QCoro::Task<PracticeResponse> PracticeService::sync(QJsonObject progressBody, DemoKey demoKey)
 {
-    return postProgress(u"sync"_s, std::move(progressBody), std::move(demoKey));
+    return postWithKey(u"sync"_s, std::move(progressBody), std::move(demoKey));
 }
 
 QCoro::Task<PracticeResponse> PracticeService::submit(QJsonObject progressBody, DemoKey demoKey)
 {
-    return postProgress(u"submit"_s, std::move(progressBody), std::move(demoKey));
+    return postWithKey(u"submit"_s, std::move(progressBody), std::move(demoKey));
 }
 
 QCoro::Task<PracticeResponse> PracticeService::done(QJsonObject progressBody, DemoKey demoKey)
 {
-    return postProgress(u"done"_s, std::move(progressBody), std::move(demoKey));
+    return postWithKey(u"done"_s, std::move(progressBody), std::move(demoKey));
 }
 
 QCoro::Task<PracticeResponse> PracticeService::forceSubmit(QJsonObject progressBody, DemoKey demoKey)
 {
-    return postProgress(u"force-submit"_s, std::move(progressBody), std::move(demoKey));
+    return postWithKey(u"force-submit"_s, std::move(progressBody), std::move(demoKey));
 }
 
 QCoro::Task<PracticeResponse> PracticeService::review(DemoKey demoKey)

@@ -59,7 +59,8 @@ public:
     static QUrlQuery _demoQuery(const DemoKey &demoKey);
 
 private:
-    QCoro::Task<PracticeResponse> postProgress(QString path, QJsonObject body, DemoKey demoKey);
+    // POST to `path` under "/app/v1/practice/" with the guest key header, decoded.
+    QCoro::Task<PracticeResponse> postWithKey(QString path, QJsonObject body, DemoKey demoKey);
     ApiClient *api() const;
 
     ApiClient *m_api;

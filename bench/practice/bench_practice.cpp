@@ -1,7 +1,7 @@
 // Practice data figures: answer-to-durable latency of the outbox, pack decoding, and how outbox operations
 // grow with the number of stored records. Prints figures only.
 //
-//   bench_practice [folder]   (the folder for the preferences files; default: a temporary folder)
+//   tuvek_bench_practice [folder]   (the folder for the preferences files; default: a temporary folder)
 #include "core/Preferences.h"
 #include "core/QuestionImages.h"
 #include "models/PracticeResponse.h"

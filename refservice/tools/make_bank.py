@@ -47,6 +47,41 @@ def shuffled(correct, wrong):
     return opts, opts.index(correct)
 
 
+qid = 0  # id of the next question
+
+
+def add_fixed(subject, year, items, lead="", **kind):
+    """Adds one question per (stem, right, wrong options, explanation), the text being lead + stem."""
+    global qid
+    for stem, right, wrong, why in items:
+        opts, idx = shuffled(right, wrong)
+        add(subject, year, qid, lead + stem, opts, idx, why, **kind)
+        qid += 1
+
+
+def add_drawn(subject, count, draw, html=False):
+    """Adds `count` questions of 2019, each from draw() -> (text, right, wrong options, explanation).
+    A draw whose options or text repeat is thrown away and drawn again."""
+    global qid
+    for _ in range(count):
+        while True:
+            try:
+                text, right, wrong, why = draw()
+                opts, idx = shuffled(right, wrong)
+                add(subject, 2019, qid, text, opts, idx, why, html=html)
+            except Dup:
+                continue
+            qid += 1
+            break
+
+
+def add_withdrawn(subject, text, options, why):
+    """Adds a 2019 question whose key was withdrawn: served, but not scored."""
+    global qid
+    add(subject, 2019, qid, text, options, None, why)
+    qid += 1
+
+
 # ---------------------------------------------------------------- Use of English 2017 (demo)
 ENG17 = [
     ("Choose the option nearest in meaning to the word in capitals: The trader was FRUGAL with his profits.",
@@ -71,9 +106,8 @@ ENG17 = [
      "Tunde has taken on more work than he can manage.", ["Tunde eats too fast.", "Tunde is very greedy.", "Tunde dislikes hard work."],
      "The idiom means to take on a task that is too big for one."),
 ]
-for i, (stem, right, wrong, why) in enumerate(ENG17):
-    opts, idx = shuffled(right, wrong)
-    add("Use of English", 2017, 1001 + i, stem, opts, idx, why)
+qid = 1001
+add_fixed("Use of English", 2017, ENG17)
 
 # ---------------------------------------------------------------- Use of English 2019 (60)
 SYN = [("The market was BUSTLING with buyers.", "busy", ["quiet", "empty", "dusty"], "Bustling means full of busy activity."),
@@ -132,18 +166,10 @@ ORAL = [("Choose the word with a different vowel sound from the others.", "cut",
         ("Which word has a diphthong?", "boy", ["bed", "bit", "bus"], "'Boy' contains the diphthong /ɔɪ/."),
         ("Choose the word with a different consonant sound at the start.", "gem", ["game", "gate", "goat"], "'Gem' begins with /dʒ/; the others with /g/.")]
 qid = 2001
-for stem, right, wrong, why in SYN:
-    opts, idx = shuffled(right, wrong)
-    add("Use of English", 2019, qid, "Choose the option nearest in meaning to the word in capitals: " + stem, opts, idx, why); qid += 1
-for stem, right, wrong, why in ANT:
-    opts, idx = shuffled(right, wrong)
-    add("Use of English", 2019, qid, "Choose the option opposite in meaning to the word in capitals: " + stem, opts, idx, why); qid += 1
-for stem, right, wrong, why in GAP:
-    opts, idx = shuffled(right, wrong)
-    add("Use of English", 2019, qid, "Fill the gap: " + stem, opts, idx, why); qid += 1
-for stem, right, wrong, why in ORAL[:8]:
-    opts, idx = shuffled(right, wrong)
-    add("Use of English", 2019, qid, stem, opts, idx, why); qid += 1
+add_fixed("Use of English", 2019, SYN, "Choose the option nearest in meaning to the word in capitals: ")
+add_fixed("Use of English", 2019, ANT, "Choose the option opposite in meaning to the word in capitals: ")
+add_fixed("Use of English", 2019, GAP, "Fill the gap: ")
+add_fixed("Use of English", 2019, ORAL[:8])
 PASSAGE = ("<p><b>Read the passage and answer the question.</b></p>"
            "<blockquote><p>When the new borehole was sunk at Ilaro, the women of the village no longer walked four "
            "kilometres to the stream at dawn. Within a year the girls who had carried water were in class before the "
@@ -162,15 +188,13 @@ COMP = [("What was the most direct effect of the borehole on the girls of the vi
          "A borehole is sunk, that is drilled, into the ground."),
         ("Which title best suits the passage?", "Water and change at Ilaro", ["The lazy girls of Ilaro", "Feast days", "How to drill a well"],
          "The passage is about the changes the borehole brought to Ilaro.")]
-for stem, right, wrong, why in COMP:
-    opts, idx = shuffled(right, wrong)
-    add("Use of English", 2019, qid, PASSAGE + "<p>" + stem + "</p>", opts, idx, why, html=True); qid += 1
-# Items whose answer key was withdrawn: served, but not scored.
-add("Use of English", 2019, qid, "Choose the option nearest in meaning: The result was rather FORTUITOUS.",
-    ["lucky", "accidental", "planned", "fortunate"], None,
-    "Both 'accidental' and 'lucky' are defended by different dictionaries, so this item is not scored."); qid += 1
-add("Use of English", 2019, qid, "Fill the gap: The data ____ inconclusive.", ["is", "are", "were being", "has"], None,
-    "'Data' is used both as singular and as plural, so this item is not scored."); qid += 1
+add_fixed("Use of English", 2019, [(stem + "</p>", right, wrong, why) for stem, right, wrong, why in COMP],
+          PASSAGE + "<p>", html=True)
+add_withdrawn("Use of English", "Choose the option nearest in meaning: The result was rather FORTUITOUS.",
+              ["lucky", "accidental", "planned", "fortunate"],
+              "Both 'accidental' and 'lucky' are defended by different dictionaries, so this item is not scored.")
+add_withdrawn("Use of English", "Fill the gap: The data ____ inconclusive.", ["is", "are", "were being", "has"],
+              "'Data' is used both as singular and as plural, so this item is not scored.")
 assert qid - 2001 == 60, qid - 2001
 
 # ---------------------------------------------------------------- Mathematics 2019 (40)
@@ -183,86 +207,64 @@ IMG_M = [
     ("![](/static/bar-chart-scores.png)\n\nThe bar chart shows the number of students who scored each mark. How many students scored 4?",
      "8", ["5", "6", "3"], "The bar above mark 4 reaches 8."),
 ]
-for stem, right, wrong, why in IMG_M:
-    opts, idx = shuffled(right, wrong)
-    add("Mathematics", 2019, qid, stem, opts, idx, why, image=True); qid += 1
-for _ in range(7):  # linear equations
-  while True:
-    try:
-        a, x, b = rng.randint(2, 9), rng.randint(-6, 12), rng.randint(1, 20)
-        c = a * x + b
-        opts, idx = shuffled(str(x), [str(x + 1), str(x - 2), str(-x if x else 3)])
-        add("Mathematics", 2019, qid, f"Solve for x: {a}x + {b} = {c}", opts, idx,
+add_fixed("Mathematics", 2019, IMG_M, image=True)
+
+
+def linear():
+    a, x, b = rng.randint(2, 9), rng.randint(-6, 12), rng.randint(1, 20)
+    c = a * x + b
+    return (f"Solve for x: {a}x + {b} = {c}", str(x), [str(x + 1), str(x - 2), str(-x if x else 3)],
             f"Subtract {b} from both sides: {a}x = {c - b}; divide by {a}: x = {x}.")
-        qid += 1
-        break
-    except Dup:
-        continue
-for _ in range(6):  # percentages
-  while True:
-    try:
-        p, n = rng.choice([5, 10, 12, 15, 20, 25, 30, 40]), rng.choice([200, 250, 400, 600, 800, 1200])
-        v = p * n // 100
-        opts, idx = shuffled(f"₦{v}", [f"₦{v + p}", f"₦{v * 2}", f"₦{v - p}"])
-        add("Mathematics", 2019, qid, f"Find {p}% of ₦{n}.", opts, idx, f"{p}/100 × {n} = {v}, so ₦{v}.")
-        qid += 1
-        break
-    except Dup:
-        continue
-for _ in range(6):  # indices, written in HTML
-  while True:
-    try:
-        b, m, n = rng.randint(2, 5), rng.randint(2, 6), rng.randint(1, 4)
-        opts, idx = shuffled(f"{b}<sup>{m + n}</sup>", [f"{b}<sup>{m * n}</sup>", f"{b}<sup>{m - n}</sup>", f"{b * 2}<sup>{m + n}</sup>"])
-        add("Mathematics", 2019, qid, f"<p>Simplify {b}<sup>{m}</sup> × {b}<sup>{n}</sup>.</p>", opts, idx,
-            f"<p>Add the powers of the same base: {b}<sup>{m}+{n}</sup> = {b}<sup>{m + n}</sup>.</p>", html=True)
-        qid += 1
-        break
-    except Dup:
-        continue
-for _ in range(6):  # mean of data
-  while True:
-    try:
-        data = [rng.randint(1, 20) for _ in range(5)]
-        while sum(data) % 5:
-            data[0] += 1
-        mean = sum(data) // 5
-        opts, idx = shuffled(str(mean), [str(mean + 1), str(mean - 1), str(max(data))] if max(data) not in (mean, mean + 1, mean - 1) else [str(mean + 1), str(mean - 1), str(mean + 3)])
-        add("Mathematics", 2019, qid, "Find the mean of " + ", ".join(map(str, data)) + ".", opts, idx,
+
+
+def percentage():
+    p, n = rng.choice([5, 10, 12, 15, 20, 25, 30, 40]), rng.choice([200, 250, 400, 600, 800, 1200])
+    v = p * n // 100
+    return f"Find {p}% of ₦{n}.", f"₦{v}", [f"₦{v + p}", f"₦{v * 2}", f"₦{v - p}"], f"{p}/100 × {n} = {v}, so ₦{v}."
+
+
+def indices():  # written in HTML
+    b, m, n = rng.randint(2, 5), rng.randint(2, 6), rng.randint(1, 4)
+    return (f"<p>Simplify {b}<sup>{m}</sup> × {b}<sup>{n}</sup>.</p>", f"{b}<sup>{m + n}</sup>",
+            [f"{b}<sup>{m * n}</sup>", f"{b}<sup>{m - n}</sup>", f"{b * 2}<sup>{m + n}</sup>"],
+            f"<p>Add the powers of the same base: {b}<sup>{m}+{n}</sup> = {b}<sup>{m + n}</sup>.</p>")
+
+
+def mean_of_data():
+    data = [rng.randint(1, 20) for _ in range(5)]
+    while sum(data) % 5:
+        data[0] += 1
+    mean = sum(data) // 5
+    wrong = [str(mean + 1), str(mean - 1), str(max(data))] if max(data) not in (mean, mean + 1, mean - 1) else [str(mean + 1), str(mean - 1), str(mean + 3)]
+    return ("Find the mean of " + ", ".join(map(str, data)) + ".", str(mean), wrong,
             f"The sum is {sum(data)}; dividing by 5 gives {mean}.")
-        qid += 1
-        break
-    except Dup:
-        continue
-for _ in range(5):  # simple interest
-  while True:
-    try:
-        p, r, t = rng.choice([1000, 2000, 5000, 8000]), rng.choice([2, 4, 5, 8, 10]), rng.randint(2, 5)
-        i = p * r * t // 100
-        opts, idx = shuffled(f"₦{i}", [f"₦{i + p // 10}", f"₦{p * r // 100}", f"₦{i * 2}"])
-        add("Mathematics", 2019, qid, f"Find the simple interest on ₦{p} at {r}% per annum for {t} years.", opts, idx,
-            f"I = PRT/100 = {p} × {r} × {t} / 100 = ₦{i}.")
-        qid += 1
-        break
-    except Dup:
-        continue
-for _ in range(6):  # probability with a table in HTML
-  while True:
-    try:
-        red, blue = rng.randint(2, 9), rng.randint(2, 9)
-        tot = red + blue
-        opts, idx = shuffled(frac(red, tot), [frac(blue, tot), frac(red, blue), frac(1, tot)] if red != blue else [frac(1, tot), frac(red + 1, tot), frac(red, tot + 1)])
-        add("Mathematics", 2019, qid,
-            f"<p>A bag holds the balls shown below. One ball is picked at random. What is the probability that it is red?</p>"
+
+
+def simple_interest():
+    p, r, t = rng.choice([1000, 2000, 5000, 8000]), rng.choice([2, 4, 5, 8, 10]), rng.randint(2, 5)
+    i = p * r * t // 100
+    return (f"Find the simple interest on ₦{p} at {r}% per annum for {t} years.", f"₦{i}",
+            [f"₦{i + p // 10}", f"₦{p * r // 100}", f"₦{i * 2}"], f"I = PRT/100 = {p} × {r} × {t} / 100 = ₦{i}.")
+
+
+def probability():  # with a table in HTML
+    red, blue = rng.randint(2, 9), rng.randint(2, 9)
+    tot = red + blue
+    wrong = [frac(blue, tot), frac(red, blue), frac(1, tot)] if red != blue else [frac(1, tot), frac(red + 1, tot), frac(red, tot + 1)]
+    return (f"<p>A bag holds the balls shown below. One ball is picked at random. What is the probability that it is red?</p>"
             f"<table border=\"1\"><tr><th>Colour</th><th>Number</th></tr><tr><td>Red</td><td>{red}</td></tr>"
-            f"<tr><td>Blue</td><td>{blue}</td></tr></table>", opts, idx,
-            f"There are {tot} balls, {red} of them red, so the probability is {red}/{tot}" + ("" if frac(red, tot) == f"{red}/{tot}" else f" = {frac(red, tot)}") + ".", html=True)
-        qid += 1
-        break
-    except Dup:
-        continue
-add("Mathematics", 2019, qid, "Which of these numbers is both a perfect square and a perfect cube?", ["64", "16", "27", "8"], None,
-    "64 (and also 1) qualifies; the key for this item was withdrawn, so it is not scored."); qid += 1
+            f"<tr><td>Blue</td><td>{blue}</td></tr></table>", frac(red, tot), wrong,
+            f"There are {tot} balls, {red} of them red, so the probability is {red}/{tot}" + ("" if frac(red, tot) == f"{red}/{tot}" else f" = {frac(red, tot)}") + ".")
+
+
+add_drawn("Mathematics", 7, linear)
+add_drawn("Mathematics", 6, percentage)
+add_drawn("Mathematics", 6, indices, html=True)
+add_drawn("Mathematics", 6, mean_of_data)
+add_drawn("Mathematics", 5, simple_interest)
+add_drawn("Mathematics", 6, probability, html=True)
+add_withdrawn("Mathematics", "Which of these numbers is both a perfect square and a perfect cube?", ["64", "16", "27", "8"],
+              "64 (and also 1) qualifies; the key for this item was withdrawn, so it is not scored.")
 assert qid - 3001 == 40, qid - 3001
 
 # ---------------------------------------------------------------- Physics 2019 (40)
@@ -273,72 +275,52 @@ IMG_P = [
     ("![](/static/velocity-time.png)\n\nThe velocity-time graph shows a car accelerating uniformly from rest to 20 m/s in 10 s. Find the distance covered.",
      "100 m", ["200 m", "2 m", "30 m"], "Distance is the area under the graph: ½ × 10 × 20 = 100 m."),
 ]
-for stem, right, wrong, why in IMG_P:
-    opts, idx = shuffled(right, wrong)
-    add("Physics", 2019, qid, stem, opts, idx, why, image=True); qid += 1
-for _ in range(7):  # v = u + at
-  while True:
-    try:
-        u, a, t = rng.randint(0, 10), rng.randint(1, 5), rng.randint(2, 8)
-        v = u + a * t
-        opts, idx = shuffled(f"{v} m/s", [f"{u * a * t + 1} m/s", f"{a * t} m/s" if u else f"{v + 2} m/s", f"{v + a} m/s"])
-        add("Physics", 2019, qid, f"A body moving at {u} m/s accelerates uniformly at {a} m/s² for {t} s. Find its final velocity.",
-            opts, idx, f"v = u + at = {u} + {a} × {t} = {v} m/s.")
-        qid += 1
-        break
-    except Dup:
-        continue
-for _ in range(6):  # density
-  while True:
-    try:
-        m, vol = rng.choice([200, 400, 540, 800, 1000]), rng.choice([20, 40, 50, 100])
-        d = m / vol
-        ds = f"{d:g} g/cm³"
-        opts, idx = shuffled(ds, [f"{m * vol} g/cm³", f"{vol / m:.2g} g/cm³", f"{d * 2:g} g/cm³"])
-        add("Physics", 2019, qid, f"A block of mass {m} g has a volume of {vol} cm³. Find its density.", opts, idx,
+add_fixed("Physics", 2019, IMG_P, image=True)
+
+
+def final_velocity():  # v = u + at
+    u, a, t = rng.randint(0, 10), rng.randint(1, 5), rng.randint(2, 8)
+    v = u + a * t
+    return (f"A body moving at {u} m/s accelerates uniformly at {a} m/s² for {t} s. Find its final velocity.", f"{v} m/s",
+            [f"{u * a * t + 1} m/s", f"{a * t} m/s" if u else f"{v + 2} m/s", f"{v + a} m/s"],
+            f"v = u + at = {u} + {a} × {t} = {v} m/s.")
+
+
+def density():
+    m, vol = rng.choice([200, 400, 540, 800, 1000]), rng.choice([20, 40, 50, 100])
+    d = m / vol
+    return (f"A block of mass {m} g has a volume of {vol} cm³. Find its density.", f"{d:g} g/cm³",
+            [f"{m * vol} g/cm³", f"{vol / m:.2g} g/cm³", f"{d * 2:g} g/cm³"],
             f"Density = mass / volume = {m} / {vol} = {d:g} g/cm³.")
-        qid += 1
-        break
-    except Dup:
-        continue
-for _ in range(6):  # wave speed
-  while True:
-    try:
-        f, lam = rng.choice([50, 100, 200, 250, 500]), rng.choice([0.5, 1.5, 2, 3, 4])
-        v = f * lam
-        opts, idx = shuffled(f"{v:g} m/s", [f"{f / lam:g} m/s", f"{v * 2:g} m/s", f"{f + lam:g} m/s"])
-        add("Physics", 2019, qid, f"A wave of frequency {f} Hz has a wavelength of {lam:g} m. Find its speed.", opts, idx,
-            f"v = fλ = {f} × {lam:g} = {v:g} m/s.")
-        qid += 1
-        break
-    except Dup:
-        continue
-for _ in range(6):  # power
-  while True:
-    try:
-        w, t = rng.choice([600, 1200, 1800, 3000, 4800]), rng.choice([10, 20, 30, 60])
-        p = w / t
-        opts, idx = shuffled(f"{p:g} W", [f"{w * t} W", f"{p * 2:g} W", f"{p / 2:g} W"])
-        add("Physics", 2019, qid, f"A machine does {w} J of work in {t} s. What is its power?", opts, idx,
-            f"Power = work / time = {w} / {t} = {p:g} W.")
-        qid += 1
-        break
-    except Dup:
-        continue
-for _ in range(6):  # heat, in HTML
-  while True:
-    try:
-        m, c, dt = rng.choice([2, 3, 5]), rng.choice([400, 900, 4200]), rng.choice([5, 10, 20])
-        q = m * c * dt
-        opts, idx = shuffled(f"{q} J", [f"{m * c} J", f"{q * 2} J", f"{c * dt} J"])
-        add("Physics", 2019, qid,
-            f"<p>How much heat raises the temperature of {m} kg of a substance of specific heat capacity "
-            f"{c} J kg<sup>-1</sup> K<sup>-1</sup> by {dt} K?</p>", opts, idx,
-            f"<p>Q = mcΔθ = {m} × {c} × {dt} = {q} J.</p>", html=True)
-        qid += 1
-        break
-    except Dup:
-        continue
+
+
+def wave_speed():
+    f, lam = rng.choice([50, 100, 200, 250, 500]), rng.choice([0.5, 1.5, 2, 3, 4])
+    v = f * lam
+    return (f"A wave of frequency {f} Hz has a wavelength of {lam:g} m. Find its speed.", f"{v:g} m/s",
+            [f"{f / lam:g} m/s", f"{v * 2:g} m/s", f"{f + lam:g} m/s"], f"v = fλ = {f} × {lam:g} = {v:g} m/s.")
+
+
+def power():
+    w, t = rng.choice([600, 1200, 1800, 3000, 4800]), rng.choice([10, 20, 30, 60])
+    p = w / t
+    return (f"A machine does {w} J of work in {t} s. What is its power?", f"{p:g} W",
+            [f"{w * t} W", f"{p * 2:g} W", f"{p / 2:g} W"], f"Power = work / time = {w} / {t} = {p:g} W.")
+
+
+def heat():  # in HTML
+    m, c, dt = rng.choice([2, 3, 5]), rng.choice([400, 900, 4200]), rng.choice([5, 10, 20])
+    q = m * c * dt
+    return (f"<p>How much heat raises the temperature of {m} kg of a substance of specific heat capacity "
+            f"{c} J kg<sup>-1</sup> K<sup>-1</sup> by {dt} K?</p>", f"{q} J", [f"{m * c} J", f"{q * 2} J", f"{c * dt} J"],
+            f"<p>Q = mcΔθ = {m} × {c} × {dt} = {q} J.</p>")
+
+
+add_drawn("Physics", 7, final_velocity)
+add_drawn("Physics", 6, density)
+add_drawn("Physics", 6, wave_speed)
+add_drawn("Physics", 6, power)
+add_drawn("Physics", 6, heat, html=True)
 FACTS_P = [("Which of these is a vector quantity?", "Velocity", ["Speed", "Mass", "Energy"], "Velocity has both size and direction."),
            ("The SI unit of electric charge is the", "coulomb", ["ampere", "volt", "ohm"], "Charge is measured in coulombs."),
            ("Which colour of visible light has the longest wavelength?", "Red", ["Violet", "Blue", "Green"], "Red light has the longest wavelength in the visible band."),
@@ -346,11 +328,9 @@ FACTS_P = [("Which of these is a vector quantity?", "Velocity", ["Speed", "Mass"
            ("An object floats when its density is", "less than that of the liquid", ["greater than that of the liquid", "equal to its mass", "zero"], "A body less dense than the liquid floats."),
            ("Which instrument measures atmospheric pressure?", "Barometer", ["Hydrometer", "Ammeter", "Hygrometer"], "A barometer measures air pressure."),
            ]
-for stem, right, wrong, why in FACTS_P:
-    opts, idx = shuffled(right, wrong)
-    add("Physics", 2019, qid, stem, opts, idx, why); qid += 1
-add("Physics", 2019, qid, "The unit of the quantity 'impulse' is the same as that of", ["momentum", "force", "power", "work"], None,
-    "Impulse has the unit of momentum (N s); the key for this item was withdrawn, so it is not scored."); qid += 1
+add_fixed("Physics", 2019, FACTS_P)
+add_withdrawn("Physics", "The unit of the quantity 'impulse' is the same as that of", ["momentum", "force", "power", "work"],
+              "Impulse has the unit of momentum (N s); the key for this item was withdrawn, so it is not scored.")
 assert qid - 4001 == 40, qid - 4001
 
 # ---------------------------------------------------------------- Chemistry 2019 (40)
@@ -360,40 +340,36 @@ IMG_C = [
      "The substance melts at constant temperature.", ["The substance cools.", "The temperature rises steadily.", "The substance decomposes."],
      "On a flat part of a heating curve the heat goes into changing state, so the temperature stays constant."),
 ]
-for stem, right, wrong, why in IMG_C:
-    opts, idx = shuffled(right, wrong)
-    add("Chemistry", 2019, qid, stem, opts, idx, why, image=True); qid += 1
+add_fixed("Chemistry", 2019, IMG_C, image=True)
 MOLAR = {"H2O": 18, "CO2": 44, "NaCl": 58.5, "CaCO3": 100, "NH3": 17, "H2SO4": 98, "NaOH": 40, "MgO": 40, "HCl": 36.5, "CH4": 16}
-for formula, mm in MOLAR.items():  # molar mass, HTML subscripts
+
+
+def molar_mass(formula, mm):  # HTML subscripts
     html_f = "".join(f"<sub>{ch}</sub>" if ch.isdigit() else ch for ch in formula)
-    opts, idx = shuffled(f"{mm:g} g/mol", [f"{mm + 2:g} g/mol", f"{mm * 2:g} g/mol", f"{mm - 1:g} g/mol"])
-    add("Chemistry", 2019, qid, f"<p>What is the molar mass of {html_f}? (H = 1, C = 12, N = 14, O = 16, Na = 23, Mg = 24, S = 32, Cl = 35.5, Ca = 40)</p>",
-        opts, idx, f"<p>Add the relative atomic masses of the atoms in {html_f}: {mm:g} g/mol.</p>", html=True); qid += 1
-for _ in range(8):  # moles
-  while True:
-    try:
-        mm = rng.choice([18, 44, 40, 100, 16])
-        n = rng.choice([0.5, 1, 2, 3, 4])
-        m = mm * n
-        opts, idx = shuffled(f"{n:g} mol", [f"{n * 2:g} mol", f"{m * mm:g} mol", f"{n + 1:g} mol"])
-        add("Chemistry", 2019, qid, f"How many moles are there in {m:g} g of a compound of molar mass {mm} g/mol?", opts, idx,
-            f"Moles = mass / molar mass = {m:g} / {mm} = {n:g} mol.")
-        qid += 1
-        break
-    except Dup:
-        continue
-for _ in range(6):  # concentration
-  while True:
-    try:
-        n, v = rng.choice([0.1, 0.2, 0.5, 1]), rng.choice([250, 500, 1000])
-        c = n / (v / 1000)
-        opts, idx = shuffled(f"{c:g} mol/dm³", [f"{n * v:g} mol/dm³", f"{c / 2:g} mol/dm³", f"{c + 1:g} mol/dm³"])
-        add("Chemistry", 2019, qid, f"{n:g} mol of a solute is dissolved to make {v} cm³ of solution. Find the concentration.", opts, idx,
+    return (f"<p>What is the molar mass of {html_f}? (H = 1, C = 12, N = 14, O = 16, Na = 23, Mg = 24, S = 32, Cl = 35.5, Ca = 40)</p>",
+            f"{mm:g} g/mol", [f"{mm + 2:g} g/mol", f"{mm * 2:g} g/mol", f"{mm - 1:g} g/mol"],
+            f"<p>Add the relative atomic masses of the atoms in {html_f}: {mm:g} g/mol.</p>")
+
+
+def moles():
+    mm = rng.choice([18, 44, 40, 100, 16])
+    n = rng.choice([0.5, 1, 2, 3, 4])
+    m = mm * n
+    return (f"How many moles are there in {m:g} g of a compound of molar mass {mm} g/mol?", f"{n:g} mol",
+            [f"{n * 2:g} mol", f"{m * mm:g} mol", f"{n + 1:g} mol"], f"Moles = mass / molar mass = {m:g} / {mm} = {n:g} mol.")
+
+
+def concentration():
+    n, v = rng.choice([0.1, 0.2, 0.5, 1]), rng.choice([250, 500, 1000])
+    c = n / (v / 1000)
+    return (f"{n:g} mol of a solute is dissolved to make {v} cm³ of solution. Find the concentration.", f"{c:g} mol/dm³",
+            [f"{n * v:g} mol/dm³", f"{c / 2:g} mol/dm³", f"{c + 1:g} mol/dm³"],
             f"Concentration = moles / volume in dm³ = {n:g} / {v / 1000:g} = {c:g} mol/dm³.")
-        qid += 1
-        break
-    except Dup:
-        continue
+
+
+add_fixed("Chemistry", 2019, [molar_mass(formula, mm) for formula, mm in MOLAR.items()], html=True)
+add_drawn("Chemistry", 8, moles)
+add_drawn("Chemistry", 6, concentration)
 FACTS_C = [("Which gas turns lime water milky?", "Carbon(IV) oxide", ["Oxygen", "Hydrogen", "Nitrogen"], "CO₂ forms insoluble calcium carbonate with lime water."),
            ("The pH of a neutral solution at 25 °C is", "7", ["0", "14", "1"], "Pure water at 25 °C has pH 7."),
            ("Which of these is an alkali metal?", "Sodium", ["Calcium", "Iron", "Aluminium"], "Sodium is in group 1, the alkali metals."),
@@ -408,11 +384,9 @@ FACTS_C = [("Which gas turns lime water milky?", "Carbon(IV) oxide", ["Oxygen", 
            ("An acid is a substance that in water produces", "hydrogen ions", ["hydroxide ions", "oxide ions", "chloride ions"], "Acids release H⁺ (as H₃O⁺) in water."),
            ("Which particle has a negative charge?", "Electron", ["Proton", "Neutron", "Nucleus"], "The electron is negatively charged."),
            ("Catalysts speed up reactions by", "lowering the activation energy", ["raising the temperature", "adding more reactant", "increasing the yield"], "A catalyst offers a path of lower activation energy.")]
-for stem, right, wrong, why in FACTS_C:
-    opts, idx = shuffled(right, wrong)
-    add("Chemistry", 2019, qid, stem, opts, idx, why); qid += 1
-add("Chemistry", 2019, qid, "Which of these is the most reactive halogen under all conditions?", ["Fluorine", "Chlorine", "Bromine", "Iodine"], None,
-    "The item's wording ('under all conditions') made the key disputed, so it is not scored."); qid += 1
+add_fixed("Chemistry", 2019, FACTS_C)
+add_withdrawn("Chemistry", "Which of these is the most reactive halogen under all conditions?", ["Fluorine", "Chlorine", "Bromine", "Iodine"],
+              "The item's wording ('under all conditions') made the key disputed, so it is not scored.")
 assert qid - 5001 == 40, qid - 5001
 
 # ---------------------------------------------------------------- practice sets

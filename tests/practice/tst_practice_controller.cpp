@@ -65,9 +65,9 @@ private Q_SLOTS:
         QCOMPARE(s.packVersion(), 1); // Physics arrived in the background
         QVERIFY(published.size() >= 3);
 
-        const RecordedRequest start = h.server.last(QStringLiteral("start"));
-        QCOMPARE(start.body.keys().size(), 4);
-        QCOMPARE(start.body.value(QLatin1String("year")).toInt(), 2019);
+        const PracticeRequest start = h.server.last(QStringLiteral("start"));
+        QCOMPARE(start.json().keys().size(), 4);
+        QCOMPARE(start.json().value(QLatin1String("year")).toInt(), 2019);
         QCOMPARE(start.header("X-Demo-Session"), QByteArray());
         QCOMPARE(h.server.last(QStringLiteral("pack")).query.queryItemValue(QStringLiteral("subject")),
                  QStringLiteral("Physics"));
@@ -114,7 +114,7 @@ private Q_SLOTS:
         QFETCH(QString, error);
         QFETCH(QString, errorCode);
         PracticeHarness h;
-        h.server.on(QStringLiteral("start"), [=](const RecordedRequest &) { return CannedReply{status, reply}; });
+        h.server.on(QStringLiteral("start"), [=](const PracticeRequest &) { return CannedReply{status, reply}; });
         QVERIFY(!h.start());
         QVERIFY(!h.state().loading());
         QCOMPARE(h.state().error(), error);
@@ -126,12 +126,12 @@ private Q_SLOTS:
     void noPackForTheStartingSubject()
     {
         PracticeHarness h;
-        h.server.on(QStringLiteral("start"), [&](const RecordedRequest &) {
+        h.server.on(QStringLiteral("start"), [&](const PracticeRequest &) {
             return CannedReply{200, QJsonObject{{QStringLiteral("success"), true},
                                                 {QStringLiteral("session_id"), kS1},
                                                 {QStringLiteral("question"), h.server.questionObject()}}};
         });
-        h.server.on(QStringLiteral("pack"), [](const RecordedRequest &) { return refusal(); });
+        h.server.on(QStringLiteral("pack"), [](const PracticeRequest &) { return refusal(); });
         QVERIFY(!h.start());
         QCOMPARE(h.state().error(), QStringLiteral("Could not load the questions. Please try again."));
         QVERIFY(!h.notifier->session());
@@ -222,7 +222,7 @@ private Q_SLOTS:
     void revealWithoutExplanation()
     {
         PracticeHarness h;
-        h.server.on(QStringLiteral("start"), [&](const RecordedRequest &) {
+        h.server.on(QStringLiteral("start"), [&](const PracticeRequest &) {
             return CannedReply{200, h.server.startReply(PracticeServer::withFirstQuestion(
                                         h.server.packFor(QStringLiteral("English")),
                                         [](QJsonObject &q) { q.remove(QStringLiteral("explanation")); }))};
@@ -263,7 +263,7 @@ private Q_SLOTS:
         QVERIFY(!awaitTask(h.notifier->submit()));
         QCOMPARE(h.server.count(QStringLiteral("done")), 1);
         QCOMPARE(h.server.count(QStringLiteral("submit")), 0);
-        const RecordedRequest done = h.server.last(QStringLiteral("done"));
+        const PracticeRequest done = h.server.last(QStringLiteral("done"));
         QCOMPARE(done.answers().size(), 1);
         QCOMPARE(done.answers().at(0).toObject().value(QLatin1String("answer")).toString(), QStringLiteral("D"));
         QCOMPARE(done.position().value(QLatin1String("question_index")).toInt(), 3);
@@ -295,7 +295,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, reply);
         QFETCH(QString, error);
         PracticeHarness h;
-        h.server.on(QStringLiteral("pack"), [=](const RecordedRequest &) { return CannedReply{200, reply}; });
+        h.server.on(QStringLiteral("pack"), [=](const PracticeRequest &) { return CannedReply{200, reply}; });
         h.server.mode = QStringLiteral("untimed_solution");
         QVERIFY(awaitTask(h.notifier->startPractice(h.server.mode, std::nullopt,
                                                 QStringLiteral("government"), QStringLiteral("English"), 2019)));
@@ -345,7 +345,7 @@ private Q_SLOTS:
         PracticeHarness h;
         h.server.subjects = {QStringLiteral("English"), QStringLiteral("Physics"), QStringLiteral("Chemistry"),
                              QStringLiteral("Biology")};
-        h.server.on(QStringLiteral("start"), [&](const RecordedRequest &) {
+        h.server.on(QStringLiteral("start"), [&](const PracticeRequest &) {
             return CannedReply{200, h.server.startReply(
                 h.server.packFor(QStringLiteral("Chemistry")),
                 QJsonObject{{QStringLiteral("current_subject"), QStringLiteral("Chemistry")},
@@ -400,7 +400,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, reply);
         QFETCH(QString, error);
         PracticeHarness h;
-        h.server.on(QStringLiteral("force-submit"), [=](const RecordedRequest &) { return CannedReply{status, reply}; });
+        h.server.on(QStringLiteral("force-submit"), [=](const PracticeRequest &) { return CannedReply{status, reply}; });
         QVERIFY(h.start(QStringLiteral("timed")));
         awaitTask(h.notifier->answer(QStringLiteral("B")));
         awaitTask(h.notifier->forceSubmit());
@@ -452,7 +452,7 @@ private Q_SLOTS:
                 {QStringLiteral("103"), QJsonObject{{QStringLiteral("letter"), QStringLiteral("B")}}},
                 {QStringLiteral("104"), QJsonObject{{QStringLiteral("letter"), QJsonValue()}}}}},
         };
-        h.server.on(QStringLiteral("current"), [&](const RecordedRequest &) {
+        h.server.on(QStringLiteral("current"), [&](const PracticeRequest &) {
             return CannedReply{200, currentReply(h.server, local)};
         });
         h.server.hold(QStringLiteral("sync"));
@@ -483,7 +483,7 @@ private Q_SLOTS:
         PracticeHarness h;
         h.server.mode = QStringLiteral("timed");
         h.server.serverElapsedSeconds = 130 * 60;
-        h.server.on(QStringLiteral("current"), [&](const RecordedRequest &) {
+        h.server.on(QStringLiteral("current"), [&](const PracticeRequest &) {
             return CannedReply{200, currentReply(h.server, QJsonObject{})};
         });
         QVERIFY(awaitTask(h.notifier->resumeSession()));
@@ -521,7 +521,7 @@ private Q_SLOTS:
         QFETCH(int, requests);
         PracticeHarness h;
         QVERIFY(h.start());
-        h.server.on(QStringLiteral("current"), [=](const RecordedRequest &) { return CannedReply{200, reply}; });
+        h.server.on(QStringLiteral("current"), [=](const PracticeRequest &) { return CannedReply{200, reply}; });
         QVERIFY(!awaitTask(h.notifier->resumeSession(guest)));
         QCOMPARE(h.server.count(QStringLiteral("current")), requests);
         QCOMPARE(h.state().error(), error);
@@ -552,7 +552,7 @@ private Q_SLOTS:
         h.notifier->reset();
         QVERIFY(awaitTask(h.notifier->startDemo(QStringLiteral("timed"))));
         QCOMPARE(h.server.last(QStringLiteral("demo")).header("X-Demo-Session"), QByteArray("G1"));
-        h.server.on(QStringLiteral("current"), [&](const RecordedRequest &) {
+        h.server.on(QStringLiteral("current"), [&](const PracticeRequest &) {
             return CannedReply{200, currentReply(h.server, QJsonObject{})};
         });
         QVERIFY(awaitTask(h.notifier->resumeSession(true)));
@@ -599,7 +599,7 @@ private Q_SLOTS:
     void packImagesAreQueuedOncePerSession()
     {
         PracticeHarness h;
-        h.server.on(QStringLiteral("pack"), [&](const RecordedRequest &r) {
+        h.server.on(QStringLiteral("pack"), [&](const PracticeRequest &r) {
             const QJsonObject pack = PracticeServer::withFirstQuestion(
                 h.server.packFor(r.query.queryItemValue(QStringLiteral("subject"))), [](QJsonObject &q) {
                     q.insert(QStringLiteral("question_text"),
@@ -607,7 +607,7 @@ private Q_SLOTS:
                 });
             return CannedReply{200, QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("pack"), pack}}};
         });
-        h.server.on(QStringLiteral("start"), [&](const RecordedRequest &) {
+        h.server.on(QStringLiteral("start"), [&](const PracticeRequest &) {
             return CannedReply{200, h.server.startReply(PracticeServer::withFirstQuestion(
                                         h.server.packFor(QStringLiteral("English")), [](QJsonObject &q) {
                                             q.insert(QStringLiteral("explanation"),

@@ -10,45 +10,19 @@ namespace tuvek::test {
 
 namespace {
 const QString kPrefix = QStringLiteral("/app/v1/practice/");
-
-QByteArray methodName(QHttpServerRequest::Method method)
-{
-    switch (method) {
-    case QHttpServerRequest::Method::Get:
-        return "GET";
-    case QHttpServerRequest::Method::Post:
-        return "POST";
-    default:
-        return "OTHER";
-    }
-}
 } // namespace
-
-QByteArray RecordedRequest::header(const QByteArray &name) const
-{
-    for (const auto &h : headers) {
-        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-            return h.second;
-    }
-    return {};
-}
 
 PracticeServer::PracticeServer()
     : m_port(m_server.port())
 {
     m_server.http().setMissingHandler([this](const QHttpServerRequest &request,
                                              QHttpServerResponder &&responder) {
-        RecordedRequest r;
-        r.method = methodName(request.method());
-        r.path = request.url().path();
-        if (r.path.startsWith(kPrefix))
-            r.path = r.path.mid(kPrefix.size());
+        PracticeRequest r{RecordedRequest::from(request)};
+        r.endpoint = r.path.startsWith(kPrefix) ? r.path.mid(kPrefix.size()) : r.path;
         r.query = request.query();
-        r.body = QJsonDocument::fromJson(request.body()).object();
-        r.headers = request.headers();
         m_requests.append(r);
         const CannedReply canned = reply(r);
-        if (m_holding.contains(r.path)) {
+        if (m_holding.contains(r.endpoint)) {
             m_held.emplace_back(std::make_unique<QHttpServerResponder>(std::move(responder)), canned);
             return;
         }
@@ -104,11 +78,11 @@ void PracticeServer::goOnline()
     }
 }
 
-QList<RecordedRequest> PracticeServer::requests(const QString &endpoint) const
+QList<PracticeRequest> PracticeServer::requests(const QString &endpoint) const
 {
-    QList<RecordedRequest> out;
-    for (const RecordedRequest &r : m_requests) {
-        if (r.path == endpoint)
+    QList<PracticeRequest> out;
+    for (const PracticeRequest &r : m_requests) {
+        if (r.endpoint == endpoint)
             out.append(r);
     }
     return out;
@@ -195,11 +169,11 @@ QJsonObject PracticeServer::withFirstQuestion(QJsonObject pack, const std::funct
     return pack;
 }
 
-CannedReply PracticeServer::reply(const RecordedRequest &request) const
+CannedReply PracticeServer::reply(const PracticeRequest &request) const
 {
-    if (const auto it = m_handlers.constFind(request.path); it != m_handlers.constEnd())
+    if (const auto it = m_handlers.constFind(request.endpoint); it != m_handlers.constEnd())
         return (*it)(request);
-    const QString &p = request.path;
+    const QString &p = request.endpoint;
     if (p == QLatin1String("start") || p == QLatin1String("demo")) {
         QJsonObject body = startReply(packFor(subjects.value(0)));
         if (p == QLatin1String("demo"))

@@ -11,6 +11,7 @@
 #include "services/PracticeService.h"
 #include "support/AwaitTask.h"
 #include "support/FakeClock.h"
+#include "support/RecordedRequest.h"
 #include "support/TestServer.h"
 
 #include <QHttpServerResponder>
@@ -27,16 +28,13 @@
 
 namespace tuvek::test {
 
-struct RecordedRequest {
-    QByteArray method;
-    QString path;       // e.g. "sync" for /app/v1/practice/sync
+// A request to the practice endpoints as the server saw it, with its endpoint and query items.
+struct PracticeRequest : RecordedRequest {
+    QString endpoint;   // e.g. "sync" for /app/v1/practice/sync
     QUrlQuery query;
-    QJsonObject body;
-    QList<QPair<QByteArray, QByteArray>> headers;
 
-    QByteArray header(const QByteArray &name) const;
-    QJsonArray answers() const { return body.value(QLatin1String("answers")).toArray(); }
-    QJsonObject position() const { return body.value(QLatin1String("position")).toObject(); }
+    QJsonArray answers() const { return json().value(QLatin1String("answers")).toArray(); }
+    QJsonObject position() const { return json().value(QLatin1String("position")).toObject(); }
 };
 
 struct CannedReply {
@@ -49,7 +47,7 @@ struct CannedReply {
 class PracticeServer
 {
 public:
-    using Handler = std::function<CannedReply(const RecordedRequest &)>;
+    using Handler = std::function<CannedReply(const PracticeRequest &)>;
 
     PracticeServer();
     ~PracticeServer();
@@ -67,9 +65,9 @@ public:
     void goOffline();
     void goOnline();
 
-    QList<RecordedRequest> requests(const QString &endpoint) const;
+    QList<PracticeRequest> requests(const QString &endpoint) const;
     int count(const QString &endpoint) const { return int(requests(endpoint).size()); }
-    RecordedRequest last(const QString &endpoint) const { return requests(endpoint).constLast(); }
+    PracticeRequest last(const QString &endpoint) const { return requests(endpoint).constLast(); }
 
     // Session facts the default replies use.
     QString sessionId = QStringLiteral("S1");
@@ -92,14 +90,14 @@ public:
     static QJsonObject withFirstQuestion(QJsonObject pack, const std::function<void(QJsonObject &)> &edit);
 
 private:
-    CannedReply reply(const RecordedRequest &request) const;
+    CannedReply reply(const PracticeRequest &request) const;
 
     TestServer m_server;
     quint16 m_port;
     QHash<QString, Handler> m_handlers;
     QSet<QString> m_holding;
     std::vector<std::pair<std::unique_ptr<QHttpServerResponder>, CannedReply>> m_held;
-    QList<RecordedRequest> m_requests;
+    QList<PracticeRequest> m_requests;
 };
 
 // A controller over the loopback server, a private preferences file and a fake clock.

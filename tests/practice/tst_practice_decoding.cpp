@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <limits>
+
 using namespace tuvek;
 
 namespace {
@@ -32,6 +34,8 @@ private Q_SLOTS:
     void catalogFull();
     void textForm_data();
     void textForm();
+    void truncatedNumbers_data();
+    void truncatedNumbers();
     void response_data();
     void response();
     void packQuestions();
@@ -136,6 +140,28 @@ void TestPracticeDecoding::textForm()
     QCOMPARE(!got.has_value(), none);
     if (got)
         QCOMPARE(*got, text);
+}
+
+void TestPracticeDecoding::truncatedNumbers_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<std::optional<qint64>>("number");
+    using ON = std::optional<qint64>;
+    QTest::newRow("integer") << QByteArray(R"({"v":12})") << ON(12);
+    QTest::newRow("real, towards zero") << QByteArray(R"({"v":13.9})") << ON(13);
+    QTest::newRow("negative real, towards zero") << QByteArray(R"({"v":-2.5})") << ON(-2);
+    QTest::newRow("too large: clamped") << QByteArray(R"({"v":1e30})") << ON(std::numeric_limits<qint64>::max());
+    QTest::newRow("too small: clamped") << QByteArray(R"({"v":-1e30})") << ON(std::numeric_limits<qint64>::min());
+    QTest::newRow("text") << QByteArray(R"({"v":"12"})") << ON();
+    QTest::newRow("null") << QByteArray(R"({"v":null})") << ON();
+    QTest::newRow("absent") << QByteArray(R"({})") << ON();
+}
+
+void TestPracticeDecoding::truncatedNumbers()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(std::optional<qint64>, number);
+    QCOMPARE(decode::numberTruncated(obj(json.constData()).value(u"v"_qs)), number);
 }
 
 void TestPracticeDecoding::response_data()

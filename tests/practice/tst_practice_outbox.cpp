@@ -63,6 +63,7 @@ private Q_SLOTS:
     void sameQuestionTwiceKeepsOne();
     void forSessionIsolationAndOrder();
     void removeIfSame();
+    void removeIfSameForManyRecords();
     void removeForSession();
     void foreignText();
     void pruneStale();
@@ -163,6 +164,27 @@ void TestPracticeOutbox::removeIfSame()
     QCOMPARE(left[0].questionId, 6);
     // The untouched record keeps its own text.
     QVERIFY(stored(*m_prefs).contains(uR"({ "session_id": "S", "question_id": 6,)"_qs));
+}
+
+void TestPracticeOutbox::removeIfSameForManyRecords()
+{
+    const QString text = uR"({ "S|5": { "session_id": "S", "question_id": 5, "answer": "A", "client_answered_at": "2026-12-15T05:00:01.000000" },
+  "S|6": { "session_id": "S", "question_id": 6, "answer": "B", "client_answered_at": "2026-12-15T05:00:02.000000" },
+  "S|7": { "session_id": "S", "question_id": 7, "answer": "C", "client_answered_at": "2026-12-15T05:00:03.000000" } })"_qs;
+    m_prefs->setString(kKey, text);
+
+    // Nothing matches: no write (the spacing survives).
+    run(m_outbox->removeIfSame(QList<OutboxRecord>{{u"S"_qs, 5, u"A"_qs, u"2026-12-15T05:00:00.000000"_qs},
+                                                   {u"S"_qs, 99, u"A"_qs, u"2026-12-15T05:00:01.000000"_qs},
+                                                   {u"T"_qs, 6, u"B"_qs, u"2026-12-15T05:00:02.000000"_qs}}));
+    QCOMPARE(stored(*m_prefs), text);
+
+    // Two acknowledged, one changed since it was sent: only the changed one stays, with its own text.
+    run(m_outbox->removeIfSame(QList<OutboxRecord>{{u"S"_qs, 5, u"A"_qs, u"2026-12-15T05:00:01.000000"_qs},
+                                                   {u"S"_qs, 7, u"C"_qs, u"2026-12-15T05:00:02.999999"_qs},
+                                                   {u"S"_qs, 6, u"B"_qs, u"2026-12-15T05:00:02.000000"_qs}}));
+    QCOMPARE(stored(*m_prefs),
+             uR"({"S|7":{ "session_id": "S", "question_id": 7, "answer": "C", "client_answered_at": "2026-12-15T05:00:03.000000" }})"_qs);
 }
 
 void TestPracticeOutbox::removeForSession()

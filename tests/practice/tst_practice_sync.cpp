@@ -53,8 +53,8 @@ private Q_SLOTS:
         QCOMPARE(h.server.count(kSync), 0);
         h.clock.advance(milliseconds(650)); // 700 ms after the last move
         QTRY_COMPARE(h.server.count(kSync), 1);
-        const RecordedRequest sync = h.server.last(kSync);
-        QCOMPARE(sync.body.value(QLatin1String("session_id")).toString(), QStringLiteral("S1"));
+        const PracticeRequest sync = h.server.last(kSync);
+        QCOMPARE(sync.json().value(QLatin1String("session_id")).toString(), QStringLiteral("S1"));
         QCOMPARE(sync.answers().size(), 10);
         for (const QJsonValue &a : sync.answers())
             QCOMPARE(a.toObject().keys(), (QStringList{"answer", "client_answered_at", "question_id"}));
@@ -99,8 +99,8 @@ private Q_SLOTS:
         PracticeHarness::settle(100);
         QCOMPARE(h.server.count(kSync), syncs);
         if (move) {
-            const RecordedRequest sync = h.server.last(kSync);
-            QVERIFY(sync.body.value(QLatin1String("answers")).isArray());
+            const PracticeRequest sync = h.server.last(kSync);
+            QVERIFY(sync.json().value(QLatin1String("answers")).isArray());
             QCOMPARE(sync.answers().size(), 0);
             QCOMPARE(sync.position().value(QLatin1String("question_index")).toInt(), 1);
             QCOMPARE(sync.position().value(QLatin1String("subjects_completed")).toArray().size(), 0);
@@ -111,7 +111,7 @@ private Q_SLOTS:
     {
         PracticeHarness h;
         QVERIFY(h.start(QStringLiteral("timed")));
-        h.server.on(kSync, [](const RecordedRequest &) { return CannedReply{500, QJsonObject{}}; });
+        h.server.on(kSync, [](const PracticeRequest &) { return CannedReply{500, QJsonObject{}}; });
         awaitTask(h.notifier->answer(QStringLiteral("B")));
         h.clock.advance(PracticeNotifier::flushDelay);
         QTRY_COMPARE(h.server.count(kSync), 1);
@@ -119,7 +119,7 @@ private Q_SLOTS:
         QCOMPARE(h.outboxRecords().size(), 1); // a failed sync leaves everything in place
         QCOMPARE(h.state().error(), std::nullopt);
 
-        h.server.on(kSync, [](const RecordedRequest &) {
+        h.server.on(kSync, [](const PracticeRequest &) {
             return CannedReply{200, QJsonObject{{QStringLiteral("success"), true}}};
         });
         h.clock.advance(milliseconds(7299));
@@ -145,7 +145,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, reply);
         PracticeHarness h;
         QVERIFY(h.start(QStringLiteral("timed")));
-        h.server.on(kSync, [=](const RecordedRequest &) { return CannedReply{200, reply}; });
+        h.server.on(kSync, [=](const PracticeRequest &) { return CannedReply{200, reply}; });
         awaitTask(h.notifier->answer(QStringLiteral("B")));
         h.clock.advance(PracticeNotifier::flushDelay);
         QTRY_VERIFY(h.state().isComplete());

@@ -45,15 +45,16 @@ public:
 
     HttpResult control(const QJsonObject &body) { return post("/_control/faults", body); }
 
+    // One request to any address; `headers` may replace the JSON content type of a POST.
+    HttpResult send(const QByteArray &verb, const QUrl &url, const QByteArray &body,
+                    const QHash<QByteArray, QByteArray> &headers = {}, int timeoutMs = 10000);
+
     // Signs up a fresh candidate and returns its access token (and the refresh token in *refresh).
     QString newCandidate(const QString &phone, QString *refresh = nullptr, const QString &password = "secret-pass-1");
 
     static QHash<QByteArray, QByteArray> bearer(const QString &token) { return {{"Authorization", "Bearer " + token.toUtf8()}}; }
 
 private:
-    HttpResult send(const QByteArray &verb, const QUrl &url, const QByteArray &body,
-                    const QHash<QByteArray, QByteArray> &headers, int timeoutMs);
-
     QTemporaryDir m_tmp;
     QString m_dataDir;
     QProcess m_process;

@@ -684,19 +684,11 @@ void TestRefService::controlRefusesOtherPeers()
     ServiceProcess service;
     QVERIFY(service.start({"--listen", "0.0.0.0"}));
     QCOMPARE(service.control({{"latency_ms", 0}}).status, 200); // loopback: allowed
-    QNetworkAccessManager nam;
     auto post = [&](QUrl base, const QByteArray &host, const QByteArray &type) {
-        QNetworkRequest req(base.resolved(QUrl("/_control/faults")));
+        QHash<QByteArray, QByteArray> headers{{"Content-Type", type}};
         if (!host.isEmpty())
-            req.setRawHeader("Host", host);
-        req.setHeader(QNetworkRequest::ContentTypeHeader, type);
-        QNetworkReply *reply = nam.post(req, QByteArray(R"({"drop_fraction": 1})"));
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        delete reply;
-        return status;
+            headers.insert("Host", host);
+        return service.send("POST", base.resolved(QUrl("/_control/faults")), R"({"drop_fraction": 1})", headers).status;
     };
     // From loopback, but as a page in a browser would send it: another host name, or not JSON.
     QCOMPARE(post(service.base(), "attacker.example:" + QByteArray::number(service.base().port()), "application/json"), 403);
