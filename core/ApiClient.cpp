@@ -40,10 +40,7 @@ std::optional<QString> detailField(const QJsonValue &body, QLatin1String key)
     const QJsonValue detail = body.toObject().value(QLatin1String("detail"));
     if (!detail.isObject())
         return std::nullopt;
-    const QJsonValue v = detail.toObject().value(key);
-    if (v.isUndefined() || v.isNull())
-        return std::nullopt;
-    return ApiException::jsonText(v);
+    return ApiException::presentText(detail.toObject().value(key));
 }
 
 ApiException storeUnavailable(const QString &detail)
@@ -52,13 +49,21 @@ ApiException storeUnavailable(const QString &detail)
                         QStringLiteral("The secure store could not be used: %1").arg(detail));
 }
 
+// Sends the stored access token, unless it is absent or empty.
+void attachStoredToken(HttpRequest &request, const std::optional<QString> &token)
+{
+    if (!token || token->isEmpty())
+        return;
+    request.setHeader("Authorization", "Bearer " + token->toUtf8());
+    request.usesStoredToken = true;
+}
+
 } // namespace
 
 // The refresh in flight: one result shared by every 401 that waits for it.
 struct ApiClient::RefreshFlight {
     bool done = false;
-    RefreshOutcome outcome = RefreshOutcome::Failed;
-    QString failure;
+    RefreshResult result;
     std::vector<std::coroutine_handle<>> waiters;
 };
 
@@ -66,7 +71,7 @@ struct ApiClient::FlightAwaiter {
     std::shared_ptr<RefreshFlight> flight;
     bool await_ready() const noexcept { return flight->done; }
     void await_suspend(std::coroutine_handle<> waiter) { flight->waiters.push_back(waiter); }
-    RefreshOutcome await_resume() const noexcept { return flight->outcome; }
+    RefreshResult await_resume() const noexcept { return flight->result; }
 };
 
 ApiClient *ApiClient::instance()
@@ -85,7 +90,6 @@ ApiClient *ApiClient::instance()
 
 ApiClient::ApiClient(Config config, QObject *parent)
     : QObject(parent)
-    , m_config(config)
 {
     m_http = new HttpClient(config.baseUrl, this);
     m_http->setDefaultHeader("Accept", "application/json");
@@ -203,18 +207,14 @@ QCoro::Task<HttpRequest> ApiClient::interceptRequest(HttpRequest request)
     } catch (const StorageException &e) {
         throw storeUnavailable(e.message());
     }
-    if (token && !token->isEmpty()) {
-        request.setHeader("Authorization", "Bearer " + token->toUtf8());
-        request.usesStoredToken = true;
-    }
+    attachStoredToken(request, token);
     co_return request;
 }
 
 QCoro::Task<HttpReply> ApiClient::interceptReply(HttpReply reply)
 {
     const HttpRequest &request = reply.request;
-    if (reply.status != 401 || isExemptPath(request.path) || !request.hasHeader("Authorization")
-        || !request.usesStoredToken)
+    if (reply.status != 401 || isExemptPath(request.path) || !request.usesStoredToken)
         co_return reply;
 
     QPointer<ApiClient> self(this);
@@ -227,10 +227,10 @@ QCoro::Task<HttpReply> ApiClient::interceptReply(HttpReply reply)
     if (request.isRetry)
         co_return reply;
 
-    const RefreshOutcome outcome = co_await _tryRefresh();
+    const RefreshResult refresh = co_await _tryRefresh();
     if (!self)
         co_return reply;
-    switch (outcome) {
+    switch (refresh.outcome) {
     case RefreshOutcome::Refreshed:
         try {
             co_return co_await _retry(request);
@@ -244,10 +244,10 @@ QCoro::Task<HttpReply> ApiClient::interceptReply(HttpReply reply)
     case RefreshOutcome::StoreUnavailable:
         break;
     }
-    throw storeUnavailable(m_storeFailure);
+    throw storeUnavailable(refresh.storeFailure);
 }
 
-QCoro::Task<ApiClient::RefreshOutcome> ApiClient::_tryRefresh()
+QCoro::Task<ApiClient::RefreshResult> ApiClient::_tryRefresh()
 {
     std::shared_ptr<RefreshFlight> flight = m_refresh;
     if (!flight) {
@@ -258,47 +258,39 @@ QCoro::Task<ApiClient::RefreshOutcome> ApiClient::_tryRefresh()
     }
     // A named awaiter: it must outlive the suspension (GCC 12 ends temporaries in co_await too early).
     FlightAwaiter awaiter{flight};
-    const RefreshOutcome outcome = co_await awaiter;
-    if (outcome == RefreshOutcome::StoreUnavailable)
-        m_storeFailure = flight->failure;
-    co_return outcome;
+    co_return co_await awaiter;
 }
 
 QCoro::Task<> ApiClient::_runRefresh(std::shared_ptr<RefreshFlight> flight)
 {
     QPointer<ApiClient> self(this);
-    RefreshOutcome outcome = RefreshOutcome::Failed;
+    RefreshResult result;
     try {
-        outcome = co_await _doRefresh();
+        result = co_await _doRefresh();
     } catch (...) {
-        outcome = RefreshOutcome::Failed;
+        result = {};
     }
-    if (self) {
-        flight->failure = m_storeFailure;
-        // Cleared before any waiter resumes: a 401 after completion starts a new refresh.
-        if (m_refresh == flight)
-            m_refresh.reset();
-    }
+    // Cleared before any waiter resumes: a 401 after completion starts a new refresh.
+    if (self && m_refresh == flight)
+        m_refresh.reset();
     flight->done = true;
-    flight->outcome = outcome;
+    flight->result = std::move(result);
     const auto waiters = std::exchange(flight->waiters, {});
     for (auto waiter : waiters)
         waiter.resume();
 }
 
-QCoro::Task<ApiClient::RefreshOutcome> ApiClient::_doRefresh()
+QCoro::Task<ApiClient::RefreshResult> ApiClient::_doRefresh()
 {
     QPointer<ApiClient> self(this);
     std::optional<QString> refreshToken;
     try {
         refreshToken = co_await storage()->read(kRefreshToken);
     } catch (const StorageException &e) {
-        if (self)
-            m_storeFailure = e.message();
-        co_return RefreshOutcome::StoreUnavailable;
+        co_return RefreshResult{RefreshOutcome::StoreUnavailable, e.message()};
     }
     if (!self || !refreshToken || refreshToken->isEmpty())
-        co_return RefreshOutcome::Failed;
+        co_return RefreshResult{};
 
     HttpRequest request;
     request.method = "POST";
@@ -308,10 +300,10 @@ QCoro::Task<ApiClient::RefreshOutcome> ApiClient::_doRefresh()
     try {
         reply = co_await m_refreshHttp->send(std::move(request));
     } catch (...) {
-        co_return RefreshOutcome::Failed;
+        co_return RefreshResult{};
     }
     if (!self)
-        co_return RefreshOutcome::Failed;
+        co_return RefreshResult{};
 
     const QJsonObject body = reply.json.toObject();
     const QJsonValue accessToken = body.value(QLatin1String("access_token"));
@@ -320,16 +312,14 @@ QCoro::Task<ApiClient::RefreshOutcome> ApiClient::_doRefresh()
         try {
             co_await storage()->write(kAccessToken, accessToken.toString());
         } catch (const StorageException &e) {
-            if (self)
-                m_storeFailure = e.message();
-            co_return RefreshOutcome::StoreUnavailable;
+            co_return RefreshResult{RefreshOutcome::StoreUnavailable, e.message()};
         }
-        co_return RefreshOutcome::Refreshed;
+        co_return RefreshResult{RefreshOutcome::Refreshed};
     }
     const auto code = _errorCode(reply.json);
     if (code && isSessionEnded(*code))
         co_await _forceLogout(_errorMessage(reply.json).value_or(kSessionEndedMessage));
-    co_return RefreshOutcome::Failed;
+    co_return RefreshResult{};
 }
 
 QCoro::Task<HttpReply> ApiClient::_retry(HttpRequest request)
@@ -339,10 +329,7 @@ QCoro::Task<HttpReply> ApiClient::_retry(HttpRequest request)
     if (!self)
         throw ApiException::fromTransport(QStringLiteral("Request cancelled: the client was closed"));
     request.isRetry = true;
-    if (token && !token->isEmpty()) {
-        request.setHeader("Authorization", "Bearer " + token->toUtf8());
-        request.usesStoredToken = true;
-    }
+    attachStoredToken(request, token);
     co_return co_await m_http->send(std::move(request));
 }
 

@@ -67,6 +67,10 @@ Q_SIGNALS:
 
 private:
     enum class RefreshOutcome { Refreshed, Failed, StoreUnavailable };
+    struct RefreshResult {
+        RefreshOutcome outcome = RefreshOutcome::Failed;
+        QString storeFailure; // why the store could not be used (StoreUnavailable)
+    };
     struct RefreshFlight;
     struct FlightAwaiter;
 
@@ -75,9 +79,9 @@ private:
 
     QCoro::Task<QJsonObject> _request(QByteArray method, QString path, std::optional<QJsonObject> body,
                                       QList<QPair<QByteArray, QByteArray>> extraHeaders, QUrlQuery query);
-    QCoro::Task<RefreshOutcome> _tryRefresh();
+    QCoro::Task<RefreshResult> _tryRefresh();
     QCoro::Task<> _runRefresh(std::shared_ptr<RefreshFlight> flight);
-    QCoro::Task<RefreshOutcome> _doRefresh();
+    QCoro::Task<RefreshResult> _doRefresh();
     QCoro::Task<HttpReply> _retry(HttpRequest request);
     QCoro::Task<> _forceLogout(QString message);
 
@@ -93,7 +97,6 @@ private:
     std::shared_ptr<RefreshFlight> m_refresh;
     bool m_forcedLogoutActive = false;
     quint64 m_forcedLogoutGeneration = 0;
-    QString m_storeFailure;
 };
 
 } // namespace tuvek

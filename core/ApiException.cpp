@@ -33,12 +33,14 @@ QString ApiException::jsonText(const QJsonValue &value)
     return QString();
 }
 
-namespace {
-
-bool present(const QJsonValue &value)
+std::optional<QString> ApiException::presentText(const QJsonValue &value)
 {
-    return !value.isUndefined() && !value.isNull();
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    return jsonText(value);
 }
+
+namespace {
 
 QString statusCode(int status)
 {
@@ -80,10 +82,8 @@ ApiException ApiException::fromStatus(int status, const QJsonValue &detail)
 {
     if (detail.isObject()) {
         const QJsonObject d = detail.toObject();
-        const QJsonValue error = d.value(QLatin1String("error"));
-        const QJsonValue message = d.value(QLatin1String("message"));
-        return ApiException(present(error) ? jsonText(error) : statusCode(status),
-                            present(message) ? jsonText(message) : defaultMessage(status));
+        return ApiException(presentText(d.value(QLatin1String("error"))).value_or(statusCode(status)),
+                            presentText(d.value(QLatin1String("message"))).value_or(defaultMessage(status)));
     }
     if (detail.isString())
         return ApiException(statusCode(status), detail.toString());

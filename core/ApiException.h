@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 
 namespace tuvek {
 
@@ -29,6 +30,8 @@ public:
     // The text form of a JSON value as the server sent it: a text as is, an integral number without a
     // fraction, other values in JSON notation; empty for null or absent.
     static QString jsonText(const QJsonValue &value);
+    // jsonText of a value that is present, i.e. neither absent nor null; otherwise none.
+    static std::optional<QString> presentText(const QJsonValue &value);
 
 private:
     QString m_code;

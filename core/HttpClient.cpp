@@ -22,26 +22,6 @@ Q_LOGGING_CATEGORY(lcHttp, "tuvek.http", QtInfoMsg)
 
 namespace {
 
-using HeaderList = QList<QPair<QByteArray, QByteArray>>;
-
-QByteArray findHeader(const HeaderList &headers, const QByteArray &name)
-{
-    for (const auto &h : headers) {
-        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-            return h.second;
-    }
-    return {};
-}
-
-bool containsHeader(const HeaderList &headers, const QByteArray &name)
-{
-    for (const auto &h : headers) {
-        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
 // A reply body is JSON when its type says so (or it names no type); any JSON value is accepted.
 QJsonValue decodeJson(const QByteArray &contentType, const QByteArray &body)
 {
@@ -92,25 +72,39 @@ QString describeFailure(const QNetworkReply *reply, const QString &safeUrl)
 
 } // namespace
 
-QByteArray HttpRequest::header(const QByteArray &name) const
+std::optional<QByteArray> findHttpHeader(const HttpHeaders &headers, const QByteArray &name)
 {
-    return findHeader(headers, name);
+    for (const auto &h : headers) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    }
+    return std::nullopt;
 }
 
-bool HttpRequest::hasHeader(const QByteArray &name) const
-{
-    return containsHeader(headers, name);
-}
-
-void HttpRequest::setHeader(const QByteArray &name, const QByteArray &value)
+void replaceHttpHeader(HttpHeaders &headers, const QByteArray &name, const QByteArray &value)
 {
     headers.removeIf([&](const auto &h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
     headers.append({name, value});
 }
 
+QByteArray HttpRequest::header(const QByteArray &name) const
+{
+    return findHttpHeader(headers, name).value_or(QByteArray());
+}
+
+bool HttpRequest::hasHeader(const QByteArray &name) const
+{
+    return findHttpHeader(headers, name).has_value();
+}
+
+void HttpRequest::setHeader(const QByteArray &name, const QByteArray &value)
+{
+    replaceHttpHeader(headers, name, value);
+}
+
 QByteArray HttpReply::header(const QByteArray &name) const
 {
-    return findHeader(headers, name);
+    return findHttpHeader(headers, name).value_or(QByteArray());
 }
 
 HttpClient::HttpClient(QUrl baseUrl, QObject *parent)
@@ -152,8 +146,7 @@ std::chrono::milliseconds HttpClient::receiveTimeout() const
 
 void HttpClient::setDefaultHeader(const QByteArray &name, const QByteArray &value)
 {
-    m_defaultHeaders.removeIf([&](const auto &h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
-    m_defaultHeaders.append({name, value});
+    replaceHttpHeader(m_defaultHeaders, name, value);
 }
 
 void HttpClient::setInterceptor(HttpInterceptor *interceptor)

@@ -24,12 +24,19 @@ namespace tuvek {
 // HTTP diagnostics: method, path, status and duration only. Never headers, bodies or query values.
 Q_DECLARE_LOGGING_CATEGORY(lcHttp)
 
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// The value of the first header called `name` (any letter case), or none.
+std::optional<QByteArray> findHttpHeader(const HttpHeaders &headers, const QByteArray &name);
+// Drops every header called `name` (any letter case) and appends name: value.
+void replaceHttpHeader(HttpHeaders &headers, const QByteArray &name, const QByteArray &value);
+
 struct HttpRequest {
     QByteArray method = "GET";
     QString path;                     // appended to the base address, e.g. "/app/v1/auth/me" (decoded text)
     QUrlQuery query;
     std::optional<QJsonObject> body;  // sent as JSON when present
-    QList<QPair<QByteArray, QByteArray>> headers;
+    HttpHeaders headers;
 
     // Set by the API client's request interceptor: "Authorization" holds the candidate's stored access
     // token (not a token the caller brought along). Only such requests are refreshed, retried or end the
@@ -47,7 +54,7 @@ struct HttpReply {
     int status = 0;                   // 0 when the reply carried none
     QByteArray body;                  // raw bytes as received
     QJsonValue json;                  // decoded body when it was JSON, otherwise Undefined
-    QList<QPair<QByteArray, QByteArray>> headers;
+    HttpHeaders headers;
     HttpRequest request;              // the request this reply answers (after interception)
 
     QByteArray header(const QByteArray &name) const;   // case-insensitive; empty when absent
@@ -103,7 +110,7 @@ private:
     QUrl m_baseUrl;
     std::chrono::milliseconds m_connectTimeout{15000};
     std::chrono::milliseconds m_receiveTimeout{30000};
-    QList<QPair<QByteArray, QByteArray>> m_defaultHeaders;
+    HttpHeaders m_defaultHeaders;
     HttpInterceptor *m_interceptor = nullptr;
     QList<QSslCertificate> m_extraTrusted;
 };

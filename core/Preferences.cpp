@@ -101,16 +101,6 @@ void replaceDurably(const QString &path, const QByteArray &data)
 
 } // namespace
 
-PreferencesException::PreferencesException(const QString &message)
-    : std::runtime_error(message.toStdString())
-{
-}
-
-QString PreferencesException::message() const
-{
-    return QString::fromStdString(what());
-}
-
 Preferences::Preferences(QString filePath)
     : m_filePath(std::move(filePath))
 {

@@ -1,18 +1,18 @@
 #pragma once
 
+#include "core/MessageError.h"
+
 #include <QHash>
 #include <QString>
 
 #include <optional>
-#include <stdexcept>
 
 namespace tuvek {
 
-class PreferencesException : public std::runtime_error
+class PreferencesException : public MessageError
 {
 public:
-    explicit PreferencesException(const QString &message);
-    QString message() const;
+    using MessageError::MessageError;
 };
 
 // The plain preferences store: text values by key, in one file. Every write replaces the file atomically

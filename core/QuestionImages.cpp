@@ -24,11 +24,6 @@ std::optional<QString> absoluteImageUrl(const QString &address, const QUrl &apiB
     return std::nullopt;
 }
 
-std::optional<QString> absoluteImageUrl(const QString &address)
-{
-    return absoluteImageUrl(address, AppSettings::instance().apiBase);
-}
-
 QStringList extractQuestionImageUrls(const QList<std::optional<QString>> &texts, const QUrl &apiBase)
 {
     static const QRegularExpression markdownImage(uR"(!\[[^\]]*\]\(([^)]+)\))"_s);
@@ -57,11 +52,6 @@ QStringList extractQuestionImageUrls(const QList<std::optional<QString>> &texts,
         }
     }
     return out;
-}
-
-QStringList extractQuestionImageUrls(const QList<std::optional<QString>> &texts)
-{
-    return extractQuestionImageUrls(texts, AppSettings::instance().apiBase);
 }
 
 QStringList packImageUrls(const QList<PackQuestion> &questions, const QUrl &apiBase)

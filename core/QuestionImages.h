@@ -17,14 +17,11 @@ namespace tuvek {
 // "http://" and "https://" addresses are kept; a root-relative path ("/img/q1.png") gets the API base
 // address (without trailing slash) in front; any other relative path gives none.
 std::optional<QString> absoluteImageUrl(const QString &address, const QUrl &apiBase);
-// As above with AppSettings::instance().apiBase.
-std::optional<QString> absoluteImageUrl(const QString &address);
 
 // The distinct absolute image addresses of markdown images ![alt](address) and HTML <img src="...">
 // tags in the texts, in order of first appearance (per text: markdown images first, then img tags).
 // Null and empty texts are skipped.
 QStringList extractQuestionImageUrls(const QList<std::optional<QString>> &texts, const QUrl &apiBase);
-QStringList extractQuestionImageUrls(const QList<std::optional<QString>> &texts);
 
 // The image addresses of a pack: per question its text, option texts and explanation.
 QStringList packImageUrls(const QList<PackQuestion> &questions, const QUrl &apiBase);

@@ -12,16 +12,6 @@ SecureStorage *&current()
 }
 } // namespace
 
-StorageException::StorageException(const QString &message)
-    : std::runtime_error(message.toStdString())
-{
-}
-
-QString StorageException::message() const
-{
-    return QString::fromStdString(what());
-}
-
 SecureStorage *SecureStorage::instance()
 {
     SecureStorage *&storage = current();

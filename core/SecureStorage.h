@@ -1,21 +1,21 @@
 #pragma once
 
+#include "core/MessageError.h"
+
 #include <QObject>
 #include <QString>
 
 #include <QCoroTask>
 
 #include <optional>
-#include <stdexcept>
 
 namespace tuvek {
 
 // Failure of the encrypted store (unavailable, locked, unreadable). Reaches the caller.
-class StorageException : public std::runtime_error
+class StorageException : public MessageError
 {
 public:
-    explicit StorageException(const QString &message);
-    QString message() const;
+    using MessageError::MessageError;
 };
 
 // The app's handle on the platform's encrypted key-value store for the current user.

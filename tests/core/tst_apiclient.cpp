@@ -6,9 +6,9 @@
 
 #include <QJsonArray>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTest>
 
+#include "support/ApiFailure.h"
 #include "support/Await.h"
 
 #include <QCoroTask>
@@ -18,6 +18,7 @@ using tuvek::ApiClient;
 using tuvek::ApiException;
 using tuvek::HttpRequest;
 using tuvek::MemorySecureStorage;
+using tuvek::test::failureOf;
 using tuvek::test::ScriptedServer;
 
 Q_DECLARE_METATYPE(ScriptedServer::Answer)
@@ -26,19 +27,6 @@ namespace {
 
 const QString kRefresh = QStringLiteral("/app/v1/auth/refresh");
 const QString kEnded = QStringLiteral("Your session has ended. Please log in again.");
-
-// Runs a request to completion; the failure, if any, is returned instead of thrown.
-std::optional<ApiException> failureOf(QCoro::Task<QJsonObject> &&task, QJsonObject *result = nullptr)
-{
-    try {
-        QJsonObject object = tuvek::test::await(std::move(task));
-        if (result)
-            *result = object;
-    } catch (const ApiException &e) {
-        return e;
-    }
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -521,10 +509,7 @@ void ApiClientTest::transportFailures()
     ApiClient::Config c = config();
     c.receiveTimeout = 300ms;
     if (refused) {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        c.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort()));
-        probe.close();
+        c.baseUrl = tuvek::test::unreachableBaseUrl();
     } else {
         m_server->handler = [](const ScriptedServer::Seen &) -> std::optional<ScriptedServer::Answer> { return std::nullopt; };
     }

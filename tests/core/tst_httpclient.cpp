@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/ApiFailure.h"
 #include "support/Await.h"
 
 #include <QCoroTask>
@@ -21,21 +22,10 @@ using tuvek::ApiException;
 using tuvek::HttpClient;
 using tuvek::HttpReply;
 using tuvek::HttpRequest;
+using tuvek::test::failureOf;
 using tuvek::test::ScriptedServer;
 
 namespace {
-
-std::optional<ApiException> failureOf(HttpClient &client, const HttpRequest &request, HttpReply *reply = nullptr)
-{
-    try {
-        HttpReply r = tuvek::test::await(client.send(request));
-        if (reply)
-            *reply = r;
-    } catch (const ApiException &e) {
-        return e;
-    }
-    return std::nullopt;
-}
 
 HttpRequest requestTo(const QString &path)
 {
@@ -76,7 +66,7 @@ void HttpClientTest::everyStatusIsAReply()
     HttpClient client(server.baseUrl());
     for (int status : {200, 201, 400, 401, 404, 418, 500, 503}) {
         HttpReply reply;
-        const auto failure = failureOf(client, requestTo(QStringLiteral("/%1").arg(status)), &reply);
+        const auto failure = failureOf(client.send(requestTo(QStringLiteral("/%1").arg(status))), &reply);
         QVERIFY2(!failure, failure ? qPrintable(failure->toString()) : "");
         QCOMPARE(reply.status, status);
         QCOMPARE(reply.request.path, QStringLiteral("/%1").arg(status));
@@ -103,7 +93,7 @@ void HttpClientTest::urlJoinsBasePathAndEncodesQuery()
     HttpRequest r = requestTo(QStringLiteral("/app/v1/documents/Past Questions #2.pdf"));
     r.query = QUrlQuery{{"demo_session", "a+b c&d=é"}};
     r.setHeader("accept", "text/plain"); // a request header replaces the default of the same name
-    QVERIFY(!failureOf(client, r));
+    QVERIFY(!failureOf(client.send(r)));
     const auto &seen = server.requests.at(0);
     QCOMPARE(seen.path, QStringLiteral("/api/app/v1/documents/Past Questions #2.pdf"));
     QCOMPARE(seen.encodedQuery, QStringLiteral("demo_session=a%2Bb%20c%26d%3D%C3%A9"));
@@ -129,7 +119,7 @@ void HttpClientTest::timeouts()
         client.setTimeouts(60s, 300ms); // only the receive time-out can end this
     QElapsedTimer elapsed;
     elapsed.start();
-    const auto failure = failureOf(client, requestTo(QStringLiteral("/app/v1/auth/me")));
+    const auto failure = failureOf(client.send(requestTo(QStringLiteral("/app/v1/auth/me"))));
     QVERIFY(failure);
     QCOMPARE(failure->code(), QStringLiteral("timeout"));
     QVERIFY(elapsed.elapsed() < 20000);
@@ -166,7 +156,7 @@ void HttpClientTest::tlsRoundTripWithTestTrustOnly()
     // The system trust store alone does not know the test certificate: refused as a connection failure.
     HttpClient plain(base);
     plain.setTimeouts(5s, 5s);
-    const auto refused = failureOf(plain, requestTo(QStringLiteral("/app/v1/version")));
+    const auto refused = failureOf(plain.send(requestTo(QStringLiteral("/app/v1/version"))));
     QVERIFY(refused);
     QCOMPARE(refused->code(), QStringLiteral("network"));
 
@@ -174,7 +164,7 @@ void HttpClientTest::tlsRoundTripWithTestTrustOnly()
     trusting.setTimeouts(5s, 5s);
     trusting.addTrustedCertificatesForTesting({cert});
     HttpReply reply;
-    const auto failure = failureOf(trusting, requestTo(QStringLiteral("/app/v1/version")), &reply);
+    const auto failure = failureOf(trusting.send(requestTo(QStringLiteral("/app/v1/version"))), &reply);
     QVERIFY2(!failure, failure ? qPrintable(failure->toString()) : "");
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.json.toObject().value("path").toString(), QStringLiteral("/app/v1/version"));
@@ -196,13 +186,10 @@ void HttpClientTest::diagnosticsNeverShowSecrets()
     r.body = QJsonObject{{"phone", "08031234567"}, {"password", "hunter2"}};
     r.query = QUrlQuery{{"demo_session", "sekret-guest"}};
     r.setHeader("Authorization", "Bearer secret-token-123");
-    const bool sent = !failureOf(client, r);
+    const bool sent = !failureOf(client.send(r));
 
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    HttpClient refused(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort())));
-    probe.close();
-    const bool failed = failureOf(refused, r).has_value();
+    HttpClient refused(tuvek::test::unreachableBaseUrl());
+    const bool failed = failureOf(refused.send(r)).has_value();
 
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());

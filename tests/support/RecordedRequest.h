@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/HttpClient.h"
+
 #include <QByteArray>
 #include <QHttpServerRequest>
 #include <QJsonDocument>
@@ -16,7 +18,7 @@ struct RecordedRequest {
     QByteArray method;      // "GET", "POST", ...
     QString path;
     QString encodedQuery;   // as sent, percent-encoded
-    QList<QPair<QByteArray, QByteArray>> headers;
+    HttpHeaders headers;
     QByteArray body;
 
     static RecordedRequest from(const QHttpServerRequest &request)
@@ -30,22 +32,8 @@ struct RecordedRequest {
         return r;
     }
 
-    QByteArray header(const QByteArray &name) const
-    {
-        for (const auto &h : headers) {
-            if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-                return h.second;
-        }
-        return {};
-    }
-    bool hasHeader(const QByteArray &name) const
-    {
-        for (const auto &h : headers) {
-            if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-                return true;
-        }
-        return false;
-    }
+    QByteArray header(const QByteArray &name) const { return findHttpHeader(headers, name).value_or(QByteArray()); }
+    bool hasHeader(const QByteArray &name) const { return findHttpHeader(headers, name).has_value(); }
     QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
 };
 

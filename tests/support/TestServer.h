@@ -26,4 +26,7 @@ private:
     quint16 m_port = 0;
 };
 
+// The address of a loopback port that was free a moment ago and has no listener now: connections are refused.
+QUrl unreachableBaseUrl();
+
 } // namespace tuvek::test
