@@ -7,7 +7,6 @@
 #include <QDeadlineTimer>
 #include <QHttpServerResponse>
 #include <QJsonArray>
-#include <QTcpServer>
 
 namespace tuvek::test {
 
@@ -82,16 +81,6 @@ MemorySecureStorage *installClient(const QUrl &base)
     config.receiveTimeout = std::chrono::milliseconds(4000);
     ApiClient::configureForTesting(config);
     return storage;
-}
-
-QUrl unreachableBase()
-{
-    // A port that was free a moment ago and has no listener now.
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
 }
 
 NavigationLog::NavigationLog()

@@ -52,8 +52,6 @@ QJsonObject candidateJson(const QString &fullName = QStringLiteral("Ada Obi"), i
 
 // Points the API client at `base` (short time-outs) and installs a fresh in-memory store.
 MemorySecureStorage *installClient(const QUrl &base);
-// An address where nothing listens: every request fails with a connection error.
-QUrl unreachableBase();
 
 // Records the router's navigations from its creation on, as "go /home", "push /signup", "pop /login" (the
 // operation and the location after it). Starts from a stack holding only "/splash".

@@ -273,7 +273,7 @@ void AccountServiceTest::cachedUserToleratesDamage()
 {
     QFETCH(QString, stored);
     QFETCH(bool, readable);
-    auto *storage = installClient(unreachableBase());
+    auto *storage = installClient(test::unreachableBaseUrl());
     storage->values.insert("user_json", stored);
     QCOMPARE(await(AuthService().cachedUser()).has_value(), readable);
 }
@@ -291,7 +291,7 @@ void AccountServiceTest::hasSession()
 {
     QFETCH(std::optional<QString>, token);
     QFETCH(bool, expected);
-    auto *storage = installClient(unreachableBase());
+    auto *storage = installClient(test::unreachableBaseUrl());
     if (token)
         storage->values.insert("access_token", *token);
     QCOMPARE(await(AuthService().hasSession()), expected);
@@ -299,7 +299,7 @@ void AccountServiceTest::hasSession()
 
 void AccountServiceTest::logoutWhileUnreachableStillClears()
 {
-    auto *storage = installClient(unreachableBase());
+    auto *storage = installClient(test::unreachableBaseUrl());
     storage->values = {{"access_token", "a"}, {"refresh_token", "r"}, {"user_json", "{}"},
                        {"marketer_access_token", "m"}};
     int hookRuns = 0;

@@ -89,7 +89,7 @@ void AuthStateTest::restoreWithoutCachedCandidateIsSignedOut()
 
 void AuthStateTest::unreachableServerKeepsCachedCandidate()
 {
-    auto *storage = installClient(unreachableBase());
+    auto *storage = installClient(test::unreachableBaseUrl());
     storeSignIn(storage, "Ada Obi");
 
     AuthNotifier notifier;
@@ -131,7 +131,7 @@ void AuthStateTest::clearLocalAndLogout()
 
 void AuthStateTest::clearLocalFailureLeavesState()
 {
-    auto *storage = installClient(unreachableBase());
+    auto *storage = installClient(test::unreachableBaseUrl());
     AuthNotifier notifier;
     QVERIFY(waitFor([&] { return !notifier.loading(); }));
     await(notifier.setUser(User::fromJson(candidateJson())));
@@ -142,7 +142,7 @@ void AuthStateTest::clearLocalFailureLeavesState()
 
 void AuthStateTest::forcedLogoutClearsAndGoesToLogin()
 {
-    auto *storage = installClient(unreachableBase());
+    auto *storage = installClient(test::unreachableBaseUrl());
     storeSignIn(storage, "Ada Obi");
     AuthNotifier notifier;
     AuthNotifier::setInstance(&notifier);

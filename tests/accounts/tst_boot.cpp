@@ -140,7 +140,7 @@ void BootTest::decision()
     QFETCH(QString, expected);
 
     FakeService service;
-    auto *storage = installClient(serverUp ? service.baseUrl() : unreachableBase());
+    auto *storage = installClient(serverUp ? service.baseUrl() : test::unreachableBaseUrl());
     QHash<QString, QString> values;
     storeSignIn(values);
     for (const QString &key : stored)
@@ -194,7 +194,7 @@ void BootTest::forcedUpdateEndsTheStart()
 
 void BootTest::restoreStillRunningAfterGraceGoesToWelcome()
 {
-    installClient(unreachableBase());
+    installClient(test::unreachableBaseUrl());
     SlowStorage slow;
     storeSignIn(slow.values);
     SecureStorage::setInstance(&slow);
@@ -216,7 +216,7 @@ void BootTest::restoreStillRunningAfterGraceGoesToWelcome()
     QVERIFY(waitFor([&] { return !_notifier->loading(); }));
     QVERIFY(_notifier->signedIn()); // restore finishes later; the decision stands
     QCOMPARE(_log->entries.size(), 1);
-    installClient(unreachableBase()); // the slow store goes out of scope
+    installClient(test::unreachableBaseUrl()); // the slow store goes out of scope
 }
 
 void BootTest::splashGoneStopsSilently()

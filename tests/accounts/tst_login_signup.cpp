@@ -156,7 +156,7 @@ void LoginSignupTest::loginFailureText()
     QFETCH(QJsonObject, reply);
     QFETCH(QString, error);
     FakeService service;
-    auto *storage = installClient(status ? service.baseUrl() : unreachableBase());
+    auto *storage = installClient(status ? service.baseUrl() : test::unreachableBaseUrl());
     freshSignInState(storage);
     service.reply(kLogin, reply, status);
 

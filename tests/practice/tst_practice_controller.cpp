@@ -169,7 +169,7 @@ private Q_SLOTS:
         h.server.withSolutions = withSolutions;
         QVERIFY(h.start(mode));
         for (const QString &letter : letters)
-            awaitTask(h.notifier->answer(letter));
+            await(h.notifier->answer(letter));
         const PracticeState &s = h.state();
         QCOMPARE(s.lastAnswerLetter(), letters.constLast());
         QCOMPARE(s.question()->selectedLetter, letters.constLast());
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QFETCH(bool, reveals);
         PracticeHarness h;
         QVERIFY(h.start(mode));
-        std::optional<QVariantMap> reveal = awaitTask(h.notifier->next());
+        std::optional<QVariantMap> reveal = await(h.notifier->next());
         if (reveals) {
             QVERIFY(reveal);
             const QVariantMap expected{{QStringLiteral("question_number"), 1},
@@ -207,14 +207,14 @@ private Q_SLOTS:
                                        {QStringLiteral("explanation"), QStringLiteral("Because 101")}};
             QCOMPARE(*reveal, expected);
             QCOMPARE(h.state().question()->number, 1);
-            reveal = awaitTask(h.notifier->next());
+            reveal = await(h.notifier->next());
         }
         QVERIFY(!reveal);
         QCOMPARE(h.state().question()->number, 2);
 
         // An answered question moves on at once.
-        awaitTask(h.notifier->answer(QStringLiteral("B")));
-        QVERIFY(!awaitTask(h.notifier->next()));
+        await(h.notifier->answer(QStringLiteral("B")));
+        QVERIFY(!await(h.notifier->next()));
         QCOMPARE(h.state().question()->number, 3);
         QCOMPARE(h.state().lastAnswerLetter(), std::nullopt); // moving clears the feedback
     }
@@ -228,7 +228,7 @@ private Q_SLOTS:
                                         [](QJsonObject &q) { q.remove(QStringLiteral("explanation")); }))};
         });
         QVERIFY(h.start(QStringLiteral("untimed")));
-        const auto reveal = awaitTask(h.notifier->next());
+        const auto reveal = await(h.notifier->next());
         QVERIFY(reveal);
         QCOMPARE(reveal->value(QStringLiteral("explanation")).toString(), QStringLiteral("No explanation provided."));
     }
@@ -237,30 +237,30 @@ private Q_SLOTS:
     {
         PracticeHarness h;
         QVERIFY(h.start(QStringLiteral("untimed_solution")));
-        awaitTask(h.notifier->previous()); // nothing before the first question
+        await(h.notifier->previous()); // nothing before the first question
         QCOMPARE(h.state().question()->number, 1);
         for (int i = 0; i < 3; ++i)
-            awaitTask(h.notifier->next());
-        awaitTask(h.notifier->answer(QStringLiteral("D")));
+            await(h.notifier->next());
+        await(h.notifier->answer(QStringLiteral("D")));
         QCOMPARE(h.state().question()->number, 4);
         QVERIFY(!h.state().question()->hasNext);
 
-        awaitTask(h.notifier->next());
+        await(h.notifier->next());
         QCOMPARE(h.state().question()->subject, QStringLiteral("Physics"));
         QCOMPARE(h.state().question()->number, 1);
         QCOMPARE(h.state().question()->completedSubjects, QStringList{QStringLiteral("English")});
-        awaitTask(h.notifier->previous()); // no moving back into another subject
+        await(h.notifier->previous()); // no moving back into another subject
         QCOMPARE(h.state().question()->subject, QStringLiteral("Physics"));
 
         QCOMPARE(h.server.count(QStringLiteral("pack")), 1); // already loaded in the background
-        awaitTask(h.notifier->jump({.question = 4}));
-        awaitTask(h.notifier->next());
+        await(h.notifier->jump({.question = 4}));
+        await(h.notifier->next());
         // The last subject is completed and the position stays on its last question.
         QCOMPARE(h.state().question()->subject, QStringLiteral("Physics"));
         QCOMPARE(h.state().question()->number, 4);
         QCOMPARE(h.state().question()->completedSubjects, h.server.subjects);
 
-        QVERIFY(!awaitTask(h.notifier->submit()));
+        QVERIFY(!await(h.notifier->submit()));
         QCOMPARE(h.server.count(QStringLiteral("done")), 1);
         QCOMPARE(h.server.count(QStringLiteral("submit")), 0);
         const PracticeRequest done = h.server.last(QStringLiteral("done"));
@@ -297,14 +297,14 @@ private Q_SLOTS:
         PracticeHarness h;
         h.server.on(QStringLiteral("pack"), [=](const PracticeRequest &) { return CannedReply{200, reply}; });
         h.server.mode = QStringLiteral("untimed_solution");
-        QVERIFY(awaitTask(h.notifier->startPractice(h.server.mode, std::nullopt,
+        QVERIFY(await(h.notifier->startPractice(h.server.mode, std::nullopt,
                                                 QStringLiteral("government"), QStringLiteral("English"), 2019)));
         QTRY_COMPARE(h.server.count(QStringLiteral("pack")), 1); // the background load failed quietly
         PracticeHarness::settle();
         QCOMPARE(h.state().error(), std::nullopt);
 
-        awaitTask(h.notifier->jump({.question = 4}));
-        awaitTask(h.notifier->next());
+        await(h.notifier->jump({.question = 4}));
+        await(h.notifier->next());
         const PracticeState &s = h.state();
         QCOMPARE(s.question()->subject, QStringLiteral("English"));
         QCOMPARE(s.question()->number, 4);
@@ -319,24 +319,24 @@ private Q_SLOTS:
     {
         PracticeHarness h;
         QVERIFY(h.start(QStringLiteral("timed")));
-        awaitTask(h.notifier->jump({.subject = QStringLiteral("  pHYSICS ")}));
+        await(h.notifier->jump({.subject = QStringLiteral("  pHYSICS ")}));
         QCOMPARE(h.state().question()->subject, QStringLiteral("Physics"));
         QCOMPARE(h.state().question()->number, 1);
 
-        awaitTask(h.notifier->jump({.subject = QStringLiteral("Biology")}));
+        await(h.notifier->jump({.subject = QStringLiteral("Biology")}));
         QCOMPARE(h.state().error(), QStringLiteral("'Biology' is not part of this practice."));
         QCOMPARE(h.state().question()->subject, QStringLiteral("Physics"));
 
-        awaitTask(h.notifier->jump({.question = 0}));
+        await(h.notifier->jump({.question = 0}));
         QCOMPARE(h.state().error(), QStringLiteral("Invalid question number. There are 4 questions in Physics."));
-        awaitTask(h.notifier->jump({.question = 5}));
+        await(h.notifier->jump({.question = 5}));
         QCOMPARE(h.state().question()->number, 1);
-        awaitTask(h.notifier->jump({.question = 3}));
+        await(h.notifier->jump({.question = 3}));
         QCOMPARE(h.state().question()->number, 3);
         QVERIFY(h.state().question()->hasPrevious);
 
         // A completed subject can be entered again.
-        awaitTask(h.notifier->jump({.subject = QStringLiteral("english")}));
+        await(h.notifier->jump({.subject = QStringLiteral("english")}));
         QCOMPARE(h.state().question()->subject, QStringLiteral("English"));
     }
 
@@ -358,7 +358,7 @@ private Q_SLOTS:
         QCOMPARE(h.state().question()->number, 3);
         QCOMPARE(h.state().question()->subjectNumber, 3);
 
-        const std::optional<QVariantMap> confirm = awaitTask(h.notifier->submit());
+        const std::optional<QVariantMap> confirm = await(h.notifier->submit());
         QVERIFY(confirm);
         const QVariantMap expected{{QStringLiteral("completed"), 3},
                                    {QStringLiteral("total"), 4},
@@ -372,7 +372,7 @@ private Q_SLOTS:
         QVERIFY(!h.state().loading());
 
         // The candidate agrees: the forced submission finishes the session.
-        awaitTask(h.notifier->forceSubmit());
+        await(h.notifier->forceSubmit());
         QCOMPARE(h.server.count(QStringLiteral("force-submit")), 1);
         QVERIFY(h.state().isComplete());
     }
@@ -402,8 +402,8 @@ private Q_SLOTS:
         PracticeHarness h;
         h.server.on(QStringLiteral("force-submit"), [=](const PracticeRequest &) { return CannedReply{status, reply}; });
         QVERIFY(h.start(QStringLiteral("timed")));
-        awaitTask(h.notifier->answer(QStringLiteral("B")));
-        awaitTask(h.notifier->forceSubmit());
+        await(h.notifier->answer(QStringLiteral("B")));
+        await(h.notifier->forceSubmit());
         QCOMPARE(h.server.count(QStringLiteral("force-submit")), 1);
         QCOMPARE(h.server.last(QStringLiteral("force-submit")).answers().size(), 1);
         const PracticeState &s = h.state();
@@ -430,7 +430,7 @@ private Q_SLOTS:
         QCOMPARE(h.state().lastAnswerLetter(), std::nullopt);
         QVERIFY(h.notifier->session()->answers.isEmpty());
         h.server.release();
-        awaitTask(std::move(pending));
+        await(std::move(pending));
         QVERIFY(h.state().isComplete());
     }
 
@@ -438,9 +438,9 @@ private Q_SLOTS:
     {
         PracticeHarness h;
         // Left on this machine: a newer answer to 101 and one the server never saw (102).
-        awaitTask(h.outbox->enqueue(QStringLiteral("2026-03-02T08:59:00.000000"), QStringLiteral("C"), 101, kS1));
-        awaitTask(h.outbox->enqueue(QStringLiteral("2026-03-02T08:59:01.000000"), QStringLiteral("D"), 102, kS1));
-        awaitTask(h.outbox->enqueue(QStringLiteral("2026-03-02T08:59:02.000000"), QStringLiteral("B"), 101, QStringLiteral("OTHER")));
+        await(h.outbox->enqueue(QStringLiteral("2026-03-02T08:59:00.000000"), QStringLiteral("C"), 101, kS1));
+        await(h.outbox->enqueue(QStringLiteral("2026-03-02T08:59:01.000000"), QStringLiteral("D"), 102, kS1));
+        await(h.outbox->enqueue(QStringLiteral("2026-03-02T08:59:02.000000"), QStringLiteral("B"), 101, QStringLiteral("OTHER")));
         const QJsonObject local{
             {QStringLiteral("session_id"), kS1},
             {QStringLiteral("current_subject"), QStringLiteral("English")},
@@ -456,7 +456,7 @@ private Q_SLOTS:
             return CannedReply{200, currentReply(h.server, local)};
         });
         h.server.hold(QStringLiteral("sync"));
-        QVERIFY(awaitTask(h.notifier->resumeSession()));
+        QVERIFY(await(h.notifier->resumeSession()));
         QTRY_COMPARE(h.state().pendingSync(), 2);
         const LocalSession *session = h.notifier->session();
         QVERIFY(session);
@@ -486,7 +486,7 @@ private Q_SLOTS:
         h.server.on(QStringLiteral("current"), [&](const PracticeRequest &) {
             return CannedReply{200, currentReply(h.server, QJsonObject{})};
         });
-        QVERIFY(awaitTask(h.notifier->resumeSession()));
+        QVERIFY(await(h.notifier->resumeSession()));
         QCOMPARE(h.server.count(QStringLiteral("force-submit")), 1);
         QVERIFY(h.state().isComplete());
         QCOMPARE(h.state().secondsRemaining(), 0);
@@ -522,7 +522,7 @@ private Q_SLOTS:
         PracticeHarness h;
         QVERIFY(h.start());
         h.server.on(QStringLiteral("current"), [=](const PracticeRequest &) { return CannedReply{200, reply}; });
-        QVERIFY(!awaitTask(h.notifier->resumeSession(guest)));
+        QVERIFY(!await(h.notifier->resumeSession(guest)));
         QCOMPARE(h.server.count(QStringLiteral("current")), requests);
         QCOMPARE(h.state().error(), error);
         QVERIFY(!h.state().loading());
@@ -533,7 +533,7 @@ private Q_SLOTS:
     void guestSessionCarriesItsKey()
     {
         PracticeHarness h;
-        QVERIFY(awaitTask(h.notifier->startDemo(QStringLiteral("untimed"))));
+        QVERIFY(await(h.notifier->startDemo(QStringLiteral("untimed"))));
         QCOMPARE(DemoStorage::key(), QStringLiteral("G1"));
         QCOMPARE(h.preferences->getString(QStringLiteral("demo_guest_mode")), QStringLiteral("untimed"));
         QCOMPARE(h.state().demoKey(), QStringLiteral("G1"));
@@ -543,19 +543,19 @@ private Q_SLOTS:
         QTRY_COMPARE(h.server.count(QStringLiteral("pack")), 1);
         QCOMPARE(h.server.last(QStringLiteral("pack")).query.queryItemValue(QStringLiteral("demo_session")),
                  QStringLiteral("G1"));
-        awaitTask(h.notifier->answer(QStringLiteral("A")));
+        await(h.notifier->answer(QStringLiteral("A")));
         h.clock.advance(PracticeNotifier::flushDelay);
         QTRY_COMPARE(h.server.count(QStringLiteral("sync")), 1);
         QCOMPARE(h.server.last(QStringLiteral("sync")).header("X-Demo-Session"), QByteArray("G1"));
 
         // The next demo start sends the stored key; the guest resume uses it too.
         h.notifier->reset();
-        QVERIFY(awaitTask(h.notifier->startDemo(QStringLiteral("timed"))));
+        QVERIFY(await(h.notifier->startDemo(QStringLiteral("timed"))));
         QCOMPARE(h.server.last(QStringLiteral("demo")).header("X-Demo-Session"), QByteArray("G1"));
         h.server.on(QStringLiteral("current"), [&](const PracticeRequest &) {
             return CannedReply{200, currentReply(h.server, QJsonObject{})};
         });
-        QVERIFY(awaitTask(h.notifier->resumeSession(true)));
+        QVERIFY(await(h.notifier->resumeSession(true)));
         QCOMPARE(h.server.last(QStringLiteral("current")).query.queryItemValue(QStringLiteral("demo_session")),
                  QStringLiteral("G1"));
         QVERIFY(h.state().guest());
@@ -565,7 +565,7 @@ private Q_SLOTS:
     {
         PracticeHarness h;
         h.server.hold(QStringLiteral("pack"));
-        QVERIFY(awaitTask(h.notifier->startPractice(h.server.mode, std::nullopt, QStringLiteral("government"),
+        QVERIFY(await(h.notifier->startPractice(h.server.mode, std::nullopt, QStringLiteral("government"),
                                                     QStringLiteral("English"), 2019)));
         QTRY_COMPARE(h.server.heldCount(), 1); // Physics is on its way
         h.notifier->reset();
@@ -581,7 +581,7 @@ private Q_SLOTS:
     {
         PracticeHarness h;
         QVERIFY(h.start(QStringLiteral("timed")));
-        awaitTask(h.notifier->answer(QStringLiteral("B")));
+        await(h.notifier->answer(QStringLiteral("B")));
         h.server.hold(QStringLiteral("sync"));
         h.server.hold(QStringLiteral("force-submit"));
         h.clock.advance(PracticeNotifier::flushDelay);

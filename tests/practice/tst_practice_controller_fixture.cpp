@@ -222,7 +222,7 @@ bool PracticeHarness::start(const QString &mode)
 {
     if (!mode.isEmpty())
         server.mode = mode;
-    const bool ok = awaitTask(notifier->startPractice(server.mode, std::nullopt, QStringLiteral("government"),
+    const bool ok = await(notifier->startPractice(server.mode, std::nullopt, QStringLiteral("government"),
                                                   server.subjects.value(0), 2019));
     if (!ok)
         return false;
@@ -234,7 +234,7 @@ bool PracticeHarness::start(const QString &mode)
 
 QList<OutboxRecord> PracticeHarness::outboxRecords(const QString &sessionId)
 {
-    return awaitTask(outbox->forSession(sessionId));
+    return await(outbox->forSession(sessionId));
 }
 
 void PracticeHarness::settle(int ms)

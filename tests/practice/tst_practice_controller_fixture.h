@@ -9,7 +9,7 @@
 #include "providers/PracticeNotifier.h"
 #include "services/PracticeOutbox.h"
 #include "services/PracticeService.h"
-#include "support/AwaitTask.h"
+#include "support/Await.h"
 #include "support/FakeClock.h"
 #include "support/RecordedRequest.h"
 #include "support/TestServer.h"

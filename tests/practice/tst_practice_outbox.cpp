@@ -2,7 +2,7 @@
 // durability of completed enqueues when the writing process is killed.
 #include "core/Preferences.h"
 #include "services/PracticeOutbox.h"
-#include "support/AwaitTask.h"
+#include "support/Await.h"
 
 #include <QCoroTask>
 #include <QJsonDocument>
@@ -24,7 +24,7 @@ const QString kKey = u"practice_outbox_v1"_qs;
 template<typename T>
 T run(QCoro::Task<T> task)
 {
-    return test::awaitTask(std::move(task));
+    return test::await(std::move(task));
 }
 
 QString stored(Preferences &p)
@@ -44,7 +44,7 @@ int runChild(const QString &file, int first)
         const qint64 question = 1000 + (i * 7919) % 240;
         const QString at = PracticeOutbox::formatAnswerTime(base.addMSecs(i));
         const QString letter = QString::fromLatin1(letters[i % 4]);
-        test::awaitTask(outbox.enqueue(at, letter, question, u"S-durable"_qs));
+        test::await(outbox.enqueue(at, letter, question, u"S-durable"_qs));
         std::printf("%lld %s %s\n", question, qPrintable(letter), qPrintable(at));
         std::fflush(stdout);
     }

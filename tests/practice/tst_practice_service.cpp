@@ -8,7 +8,7 @@
 #include "services/CatalogService.h"
 #include "services/PracticeService.h"
 #include "models/PracticeWire.h"
-#include "support/AwaitTask.h"
+#include "support/Await.h"
 #include "support/RecordedRequest.h"
 #include "support/TestServer.h"
 
@@ -115,7 +115,7 @@ void TestPracticeService::guestKeyPlacement()
     QFETCH(QString, op);
     QFETCH(bool, post);
     QFETCH(std::optional<QString>, key);
-    test::awaitTask(callOperation(op, key));
+    test::await(callOperation(op, key));
     QCOMPARE(m_seen.size(), 1);
     const Seen &s = m_seen.first();
     QCOMPARE(s.method, post ? QByteArray("POST") : QByteArray("GET"));
@@ -135,8 +135,8 @@ void TestPracticeService::guestKeyPlacement()
 void TestPracticeService::packQueryOrder()
 {
     PracticeService service;
-    test::awaitTask(service.pack(u"Use of English"_qs, std::nullopt));
-    test::awaitTask(service.pack(u"Physics"_qs, u"K"_qs));
+    test::await(service.pack(u"Use of English"_qs, std::nullopt));
+    test::await(service.pack(u"Physics"_qs, u"K"_qs));
     QCOMPARE(m_seen.size(), 2);
     QCOMPARE(m_seen[0].encodedQuery, u"subject=Use%20of%20English"_qs);
     QCOMPARE(m_seen[1].encodedQuery, u"subject=Physics&demo_session=K"_qs);
@@ -161,7 +161,7 @@ void TestPracticeService::startBody()
     QFETCH(std::optional<qint64>, setId);
     QFETCH(QByteArray, expected);
     PracticeService service;
-    test::awaitTask(service.start(u"timed"_qs, setId, u"government"_qs, u"Physics"_qs, year));
+    test::await(service.start(u"timed"_qs, setId, u"government"_qs, u"Physics"_qs, year));
     QCOMPARE(m_seen.size(), 1);
     QCOMPARE(m_seen[0].method, QByteArray("POST"));
     QCOMPARE(m_seen[0].path, u"/app/v1/practice/start"_qs);
@@ -174,7 +174,7 @@ void TestPracticeService::progressBodySentAsGiven()
     const QList<OutboxRecord> records{{"S", 5, "B", "2026-12-15T05:00:00.000000"}};
     const QJsonObject body = progressBody(u"S"_qs, records, {u"Physics"_qs, 2, {u"English"_qs}});
     PracticeService service;
-    test::awaitTask(service.sync(body, std::nullopt));
+    test::await(service.sync(body, std::nullopt));
     QCOMPARE(QJsonDocument::fromJson(m_seen[0].body).object(), body);
 }
 
@@ -183,19 +183,19 @@ void TestPracticeService::repliesAndFailures()
     PracticeService service;
     // A 2xx refusal is a response, not an error.
     m_reply = QJsonObject{{"success", false}, {"message", "You already have a session."}, {"error", "active_session"}};
-    const PracticeResponse refused = test::awaitTask(service.start(u"timed"_qs, {}, u"practice"_qs, u"Physics"_qs, {}));
+    const PracticeResponse refused = test::await(service.start(u"timed"_qs, {}, u"practice"_qs, u"Physics"_qs, {}));
     QVERIFY(!refused.success);
     QCOMPARE(refused.error, u"active_session"_qs);
     QCOMPARE(refused.message, u"You already have a session."_qs);
 
     // The current-session query hands back the raw object (no validation).
     m_reply = QJsonObject{{"success", true}, {"is_correct", "not checked"}, {"session", QJsonObject{{"session_id", "S"}}}};
-    QCOMPARE(test::awaitTask(service.currentRaw()), m_reply);
+    QCOMPARE(test::await(service.currentRaw()), m_reply);
 
     // A reply of the wrong shape fails as a decoding error.
     bool decodeFailed = false;
     try {
-        test::awaitTask(service.sync(QJsonObject{}, std::nullopt));
+        test::await(service.sync(QJsonObject{}, std::nullopt));
     } catch (const DecodeError &e) {
         decodeFailed = e.message().contains(u"is_correct"_qs);
     }
@@ -206,7 +206,7 @@ void TestPracticeService::repliesAndFailures()
     m_reply = QJsonObject{{"success", false}, {"detail", QJsonObject{{"error", "conflict"}, {"message", "Busy"}}}};
     bool apiFailed = false;
     try {
-        test::awaitTask(service.pack(u"Physics"_qs, std::nullopt));
+        test::await(service.pack(u"Physics"_qs, std::nullopt));
     } catch (const ApiException &e) {
         apiFailed = e.message() == u"Busy"_qs;
     }
@@ -218,7 +218,7 @@ void TestPracticeService::catalogService()
     m_reply = QJsonObject{{"success", true}, {"subjects", QJsonArray{"Physics"}},
                           {"modes", QJsonArray{QJsonObject{{"key", "timed"}, {"label", "Timed"}}}}};
     CatalogService service;
-    const CatalogMeta meta = test::awaitTask(service.fetchMeta());
+    const CatalogMeta meta = test::await(service.fetchMeta());
     QCOMPARE(meta.subjects, QStringList{u"Physics"_qs});
     QCOMPARE(meta.modes.size(), 1);
     QCOMPARE(m_seen.size(), 1);
@@ -227,7 +227,7 @@ void TestPracticeService::catalogService()
     QVERIFY(m_seen[0].encodedQuery.isEmpty());
 
     m_reply.insert(u"years_by_subject"_qs, QJsonObject{{"Physics", QJsonArray{2019.5}}});
-    QVERIFY_THROWS_EXCEPTION(DecodeError, test::awaitTask(service.fetchMeta()));
+    QVERIFY_THROWS_EXCEPTION(DecodeError, test::await(service.fetchMeta()));
 }
 
 void TestPracticeService::catalogProviderFetchesOnce()

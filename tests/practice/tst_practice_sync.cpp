@@ -46,8 +46,8 @@ private Q_SLOTS:
         h.server.questionsPerSubject = 12;
         QVERIFY(h.start(QStringLiteral("untimed_solution")));
         for (int i = 0; i < 10; ++i) {
-            awaitTask(h.notifier->answer(QStringLiteral("B")));
-            awaitTask(h.notifier->next());
+            await(h.notifier->answer(QStringLiteral("B")));
+            await(h.notifier->next());
             h.clock.advance(milliseconds(50));
         }
         QCOMPARE(h.server.count(kSync), 0);
@@ -73,8 +73,8 @@ private Q_SLOTS:
     {
         PracticeHarness h;
         QVERIFY(h.start(QStringLiteral("timed")));
-        awaitTask(h.notifier->answer(QStringLiteral("B")));
-        awaitTask(h.notifier->answer(QStringLiteral("C")));
+        await(h.notifier->answer(QStringLiteral("B")));
+        await(h.notifier->answer(QStringLiteral("C")));
         h.clock.advance(PracticeNotifier::flushDelay);
         QTRY_COMPARE(h.server.count(kSync), 1);
         QCOMPARE(letters(h.server.last(kSync).answers()), QStringList{"101=C"});
@@ -94,7 +94,7 @@ private Q_SLOTS:
         PracticeHarness h;
         QVERIFY(h.start(QStringLiteral("timed")));
         if (move)
-            awaitTask(h.notifier->next());
+            await(h.notifier->next());
         h.clock.advance(seconds(17)); // the debounce and two periodic syncs
         PracticeHarness::settle(100);
         QCOMPARE(h.server.count(kSync), syncs);
@@ -112,7 +112,7 @@ private Q_SLOTS:
         PracticeHarness h;
         QVERIFY(h.start(QStringLiteral("timed")));
         h.server.on(kSync, [](const PracticeRequest &) { return CannedReply{500, QJsonObject{}}; });
-        awaitTask(h.notifier->answer(QStringLiteral("B")));
+        await(h.notifier->answer(QStringLiteral("B")));
         h.clock.advance(PracticeNotifier::flushDelay);
         QTRY_COMPARE(h.server.count(kSync), 1);
         PracticeHarness::settle();
@@ -146,7 +146,7 @@ private Q_SLOTS:
         PracticeHarness h;
         QVERIFY(h.start(QStringLiteral("timed")));
         h.server.on(kSync, [=](const PracticeRequest &) { return CannedReply{200, reply}; });
-        awaitTask(h.notifier->answer(QStringLiteral("B")));
+        await(h.notifier->answer(QStringLiteral("B")));
         h.clock.advance(PracticeNotifier::flushDelay);
         QTRY_VERIFY(h.state().isComplete());
         QCOMPARE(h.server.count(kSync), 1);
@@ -164,9 +164,9 @@ private Q_SLOTS:
     {
         PracticeHarness h;
         QVERIFY(h.start(QStringLiteral("timed")));
-        awaitTask(h.notifier->answer(QStringLiteral("B")));
-        awaitTask(h.notifier->next());
-        awaitTask(h.notifier->answer(QStringLiteral("C")));
+        await(h.notifier->answer(QStringLiteral("B")));
+        await(h.notifier->next());
+        await(h.notifier->answer(QStringLiteral("C")));
         QTRY_COMPARE(h.outboxRecords().size(), 2);
         h.server.goOffline();
 
@@ -225,7 +225,7 @@ private Q_SLOTS:
         QFETCH(int, laterMs);
         PracticeHarness h;
         QVERIFY(h.start(QStringLiteral("timed")));
-        awaitTask(h.notifier->answer(QStringLiteral("B")));
+        await(h.notifier->answer(QStringLiteral("B")));
         h.server.hold(kSync);
         h.clock.advance(PracticeNotifier::flushDelay);
         QTRY_COMPARE(h.server.heldCount(), 1);
@@ -233,7 +233,7 @@ private Q_SLOTS:
         h.clock.advance(milliseconds(laterMs));
         if (laterMs == 0) // the wall clock was set back to the very millisecond of the first answer
             h.clock.shiftWallClock(-PracticeNotifier::flushDelay);
-        awaitTask(h.notifier->answer(QStringLiteral("D"))); // same question, newer answer
+        await(h.notifier->answer(QStringLiteral("D"))); // same question, newer answer
         QTRY_COMPARE(h.outboxRecords().value(0).answer, QStringLiteral("D"));
         h.server.hold(kSync, false);
         h.server.release();
@@ -254,17 +254,17 @@ private Q_SLOTS:
     {
         PracticeHarness h;
         QVERIFY(h.start(QStringLiteral("timed")));
-        awaitTask(h.notifier->answer(QStringLiteral("B")));
+        await(h.notifier->answer(QStringLiteral("B")));
         h.server.hold(kSync);
         h.clock.advance(PracticeNotifier::flushDelay);
         QTRY_COMPARE(h.server.heldCount(), 1);
 
         // Two further answers and two debounces while the request is in flight.
-        awaitTask(h.notifier->next());
-        awaitTask(h.notifier->answer(QStringLiteral("C")));
+        await(h.notifier->next());
+        await(h.notifier->answer(QStringLiteral("C")));
         h.clock.advance(PracticeNotifier::flushDelay);
-        awaitTask(h.notifier->next());
-        awaitTask(h.notifier->answer(QStringLiteral("A")));
+        await(h.notifier->next());
+        await(h.notifier->answer(QStringLiteral("A")));
         h.clock.advance(PracticeNotifier::flushDelay);
         PracticeHarness::settle();
         QCOMPARE(h.server.count(kSync), 1); // at most one request in flight
@@ -284,11 +284,11 @@ private Q_SLOTS:
     {
         PracticeHarness h;
         QVERIFY(h.start(QStringLiteral("timed")));
-        awaitTask(h.notifier->next());
+        await(h.notifier->next());
         h.server.hold(kSync);
         h.clock.advance(PracticeNotifier::flushDelay);
         QTRY_COMPARE(h.server.heldCount(), 1);
-        awaitTask(h.notifier->next()); // moved on while the first position is on its way
+        await(h.notifier->next()); // moved on while the first position is on its way
         h.server.hold(kSync, false);
         h.server.release();
         PracticeHarness::settle(100);
@@ -309,7 +309,7 @@ private Q_SLOTS:
         QCOMPARE(lifecycleFromApplicationState(Qt::ApplicationSuspended), AppLifecycleState::Paused);
 
         // Going to the background syncs at once instead of after the debounce.
-        awaitTask(h.notifier->answer(QStringLiteral("B")));
+        await(h.notifier->answer(QStringLiteral("B")));
         h.notifier->onApplicationStateChanged(Qt::ApplicationHidden);
         QTRY_COMPARE(h.server.count(kSync), 1);
         QCOMPARE(letters(h.server.last(kSync).answers()), QStringList{"101=B"});
@@ -328,8 +328,8 @@ private Q_SLOTS:
     {
         PracticeHarness h;
         QVERIFY(h.start(QStringLiteral("timed")));
-        awaitTask(h.notifier->answer(QStringLiteral("B")));
-        awaitTask(h.notifier->leave());
+        await(h.notifier->answer(QStringLiteral("B")));
+        await(h.notifier->leave());
         QCOMPARE(h.server.count(kSync), 1);
         QCOMPARE(h.state(), PracticeState());
         QVERIFY(!h.notifier->session());
@@ -341,7 +341,7 @@ private Q_SLOTS:
     {
         PracticeHarness h;
         QVERIFY(h.start(QStringLiteral("timed")));
-        awaitTask(h.notifier->answer(QStringLiteral("B")));
+        await(h.notifier->answer(QStringLiteral("B")));
         h.server.hold(kSync);
         auto leaving = h.notifier->leave();
         QTRY_COMPARE(h.server.heldCount(), 1);
@@ -349,7 +349,7 @@ private Q_SLOTS:
         h.clock.advance(milliseconds(1999));
         QVERIFY(h.notifier->session());
         h.clock.advance(milliseconds(1));
-        awaitTask(std::move(leaving));
+        await(std::move(leaving));
         QVERIFY(!h.notifier->session());
         QCOMPARE(h.outboxRecords().size(), 1); // kept for a later resume
         h.server.hold(kSync, false);
