@@ -17,8 +17,6 @@ namespace tuvek {
 namespace {
 
 const QString kSessionEndedMessage = QStringLiteral("Your session has ended. Please log in again.");
-const QString kAccessToken = QStringLiteral("access_token");
-const QString kRefreshToken = QStringLiteral("refresh_token");
 const QString kRefreshPath = QStringLiteral("/app/v1/auth/refresh");
 
 ApiClient *&globalInstance()
@@ -203,7 +201,7 @@ QCoro::Task<HttpRequest> ApiClient::interceptRequest(HttpRequest request)
     request.usesStoredToken = false;
     std::optional<QString> token;
     try {
-        token = co_await storage()->read(kAccessToken);
+        token = co_await storage()->read(SecureStorage::kAccessTokenKey);
     } catch (const StorageException &e) {
         throw storeUnavailable(e.message());
     }
@@ -285,7 +283,7 @@ QCoro::Task<ApiClient::RefreshResult> ApiClient::_doRefresh()
     QPointer<ApiClient> self(this);
     std::optional<QString> refreshToken;
     try {
-        refreshToken = co_await storage()->read(kRefreshToken);
+        refreshToken = co_await storage()->read(SecureStorage::kRefreshTokenKey);
     } catch (const StorageException &e) {
         co_return RefreshResult{RefreshOutcome::StoreUnavailable, e.message()};
     }
@@ -310,7 +308,7 @@ QCoro::Task<ApiClient::RefreshResult> ApiClient::_doRefresh()
     if (reply.status == 200 && reply.json.isObject() && body.value(QLatin1String("success")) == QJsonValue(true)
         && accessToken.isString()) {
         try {
-            co_await storage()->write(kAccessToken, accessToken.toString());
+            co_await storage()->write(SecureStorage::kAccessTokenKey, accessToken.toString());
         } catch (const StorageException &e) {
             co_return RefreshResult{RefreshOutcome::StoreUnavailable, e.message()};
         }
@@ -325,7 +323,7 @@ QCoro::Task<ApiClient::RefreshResult> ApiClient::_doRefresh()
 QCoro::Task<HttpReply> ApiClient::_retry(HttpRequest request)
 {
     QPointer<ApiClient> self(this);
-    const std::optional<QString> token = co_await storage()->read(kAccessToken);
+    const std::optional<QString> token = co_await storage()->read(SecureStorage::kAccessTokenKey);
     if (!self)
         throw ApiException::fromTransport(QStringLiteral("Request cancelled: the client was closed"));
     request.isRetry = true;

@@ -27,9 +27,9 @@ void SecureStorage::setInstance(SecureStorage *storage)
 
 QCoro::Task<> SecureStorage::clearAuth()
 {
-    co_await remove(QStringLiteral("access_token"));
-    co_await remove(QStringLiteral("refresh_token"));
-    co_await remove(QStringLiteral("user_json"));
+    co_await remove(kAccessTokenKey);
+    co_await remove(kRefreshTokenKey);
+    co_await remove(kUserJsonKey);
 }
 
 } // namespace tuvek

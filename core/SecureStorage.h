@@ -28,6 +28,11 @@ public:
     // Tests install an in-memory store; production uses the platform keychain.
     static void setInstance(SecureStorage *storage);
 
+    // The keys of the candidate's sign-in.
+    static inline const QString kAccessTokenKey = QStringLiteral("access_token");
+    static inline const QString kRefreshTokenKey = QStringLiteral("refresh_token");
+    static inline const QString kUserJsonKey = QStringLiteral("user_json");
+
     virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
     virtual QCoro::Task<> write(QString key, QString value) = 0;
     virtual QCoro::Task<> remove(QString key) = 0;

@@ -14,9 +14,6 @@ namespace tuvek {
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kAccessToken = QStringLiteral("access_token");
-const QString kRefreshToken = QStringLiteral("refresh_token");
-const QString kUserJson = QStringLiteral("user_json");
 
 QString encode(const QJsonObject &object)
 {
@@ -64,9 +61,9 @@ QCoro::Task<User> AuthService::login(QString phone, QString password)
     const QString access = decode::requireString(reply, "access_token"_L1);
     const QString refresh = decode::requireString(reply, "refresh_token"_L1);
     const QJsonObject user = decode::requireObject(reply, "user"_L1);
-    co_await storage->write(kAccessToken, access);
-    co_await storage->write(kRefreshToken, refresh);
-    co_await storage->write(kUserJson, encode(user));
+    co_await storage->write(SecureStorage::kAccessTokenKey, access);
+    co_await storage->write(SecureStorage::kRefreshTokenKey, refresh);
+    co_await storage->write(SecureStorage::kUserJsonKey, encode(user));
     co_await registerPushToken();
     co_return User::fromJson(user);
 }
@@ -78,12 +75,12 @@ QCoro::Task<QJsonObject> AuthService::completeSignup(QString fullName, QString p
     SecureStorage *storage = _storage;
     const QJsonObject body = signupBody(fullName, phoneNumber, subjects, examYear, password);
     const QJsonObject reply = co_await api->post(QStringLiteral("/app/v1/registration/complete-signup"), body);
-    if (reply.contains(kAccessToken))
-        co_await storage->write(kAccessToken, decode::requireString(reply, "access_token"_L1));
-    if (reply.contains(kRefreshToken))
-        co_await storage->write(kRefreshToken, decode::requireString(reply, "refresh_token"_L1));
+    if (reply.contains(SecureStorage::kAccessTokenKey))
+        co_await storage->write(SecureStorage::kAccessTokenKey, decode::requireString(reply, "access_token"_L1));
+    if (reply.contains(SecureStorage::kRefreshTokenKey))
+        co_await storage->write(SecureStorage::kRefreshTokenKey, decode::requireString(reply, "refresh_token"_L1));
     if (reply.value(QStringLiteral("user")).isObject())
-        co_await storage->write(kUserJson, encode(reply.value(QStringLiteral("user")).toObject()));
+        co_await storage->write(SecureStorage::kUserJsonKey, encode(reply.value(QStringLiteral("user")).toObject()));
     co_await registerPushToken();
     co_return reply;
 }
@@ -94,19 +91,19 @@ QCoro::Task<User> AuthService::fetchMe()
     SecureStorage *storage = _storage;
     const QJsonObject reply = co_await api->get(QStringLiteral("/app/v1/auth/me"));
     const QJsonObject user = decode::requireObject(reply, "user"_L1);
-    co_await storage->write(kUserJson, encode(user));
+    co_await storage->write(SecureStorage::kUserJsonKey, encode(user));
     co_return User::fromJson(user);
 }
 
 QCoro::Task<bool> AuthService::hasSession()
 {
-    const std::optional<QString> token = co_await _storage->read(kAccessToken);
+    const std::optional<QString> token = co_await _storage->read(SecureStorage::kAccessTokenKey);
     co_return token.has_value() && !token->isEmpty();
 }
 
 QCoro::Task<std::optional<User>> AuthService::cachedUser()
 {
-    const std::optional<QString> text = co_await _storage->read(kUserJson);
+    const std::optional<QString> text = co_await _storage->read(SecureStorage::kUserJsonKey);
     if (!text || text->isEmpty())
         co_return std::nullopt;
     QJsonParseError error{};
