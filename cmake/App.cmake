@@ -1,6 +1,7 @@
-# The compiled app: every subsystem below the host, as one static library with one QML module.
+# The compiled app's screens: the program's top (shell/), the screens (features/) and the shared screen
+# elements (widgets/), as one static library with one QML module, over the UI-free layers of Layers.cmake.
 # Sources are collected by folder so that adding a file needs no edit here.
-set(_app_dirs core models services providers features widgets)
+set(_app_dirs shell features widgets)
 set(_app_sources)
 set(_app_qml)
 foreach(d IN LISTS _app_dirs)
@@ -14,7 +15,7 @@ list(SORT _app_sources)
 list(SORT _app_qml)
 
 add_library(app STATIC)
-target_include_directories(app PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+tuvek_layer_include_root(app ${_app_dirs})
 # The generated QML type registrations include each registered header by its file name alone.
 set(_app_header_dirs)
 foreach(s IN LISTS _app_sources)
@@ -24,8 +25,12 @@ endforeach()
 list(REMOVE_DUPLICATES _app_header_dirs)
 target_include_directories(app PRIVATE ${_app_header_dirs})
 target_link_libraries(app PUBLIC
-  Qt6::Core Qt6::Gui Qt6::Network Qt6::Qml Qt6::Quick Qt6::QuickControls2
-  QCoro6::Core QCoro6::Network QCoro6::Qml Qt6Keychain::Qt6Keychain)
+  tuvek_providers Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2 QCoro6::Qml)
+set(_app_abs)
+foreach(s IN LISTS _app_sources)
+  list(APPEND _app_abs ${CMAKE_SOURCE_DIR}/${s})
+endforeach()
+tuvek_check_layer(app UI ${_app_abs})
 
 # QML files marked as singletons carry "pragma Singleton" on their first line.
 foreach(q IN LISTS _app_qml)

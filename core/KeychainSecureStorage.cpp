@@ -66,6 +66,31 @@ KeychainSecureStorage::KeychainSecureStorage(QString service, QObject *parent)
 
 QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key)
 {
+    const auto cached = m_cache.constFind(key);
+    if (cached != m_cache.cend())
+        co_return *cached;
+    const quint64 changes = m_changes.value(key);
+    QPointer<KeychainSecureStorage> self(this);
+    std::optional<QString> value = co_await _readStored(key);
+    if (self && m_changes.value(key) == changes)
+        m_cache.insert(key, value);
+    co_return value;
+}
+
+quint64 KeychainSecureStorage::_beginChange(const QString &key)
+{
+    m_cache.remove(key);
+    return ++m_changes[key];
+}
+
+void KeychainSecureStorage::_finishChange(const QString &key, quint64 change, std::optional<QString> value)
+{
+    if (m_changes.value(key) == change)
+        m_cache.insert(key, std::move(value));
+}
+
+QCoro::Task<std::optional<QString>> KeychainSecureStorage::_readStored(QString key)
+{
     auto job = makeJob<QKeychain::ReadPasswordJob>(m_service, key);
     co_await run(job.get());
     if (job->error() == QKeychain::EntryNotFound)
@@ -77,19 +102,27 @@ QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key)
 
 QCoro::Task<> KeychainSecureStorage::write(QString key, QString value)
 {
+    const quint64 change = _beginChange(key);
+    QPointer<KeychainSecureStorage> self(this);
     auto job = makeJob<QKeychain::WritePasswordJob>(m_service, key);
     job->setTextData(value);
     co_await run(job.get());
     if (job->error() != QKeychain::NoError)
         throw StorageException(describe("write", key, *job));
+    if (self)
+        _finishChange(key, change, value);
 }
 
 QCoro::Task<> KeychainSecureStorage::remove(QString key)
 {
+    const quint64 change = _beginChange(key);
+    QPointer<KeychainSecureStorage> self(this);
     auto job = makeJob<QKeychain::DeletePasswordJob>(m_service, key);
     co_await run(job.get());
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
         throw StorageException(describe("delete", key, *job));
+    if (self)
+        _finishChange(key, change, std::nullopt);
 }
 
 } // namespace tuvek

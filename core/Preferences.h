@@ -43,10 +43,4 @@ private:
     QHash<QString, QString> m_values;
 };
 
-// The guest (demo) practice session's key, kept in the preferences store.
-struct DemoStorage {
-    static std::optional<QString> key();             // "demo_guest_session_key"
-    static void save(const QString &key, const QString &mode); // then "demo_guest_mode"
-};
-
 } // namespace tuvek

@@ -1,4 +1,4 @@
-#include "core/shell/AppEntry.h"
+#include "shell/AppEntry.h"
 
 int main(int argc, char **argv)
 {

@@ -4,9 +4,10 @@
 //   tuvek_bench_practice [folder]   (the folder for the preferences files; default: a temporary folder)
 #include "core/Preferences.h"
 #include "core/QuestionImages.h"
-#include "models/PracticeResponse.h"
-#include "models/PracticeWire.h"
-#include "services/PracticeOutbox.h"
+#include "providers/practice/QuestionImageQueue.h"
+#include "models/practice/PracticeResponse.h"
+#include "models/practice/PracticeWire.h"
+#include "services/practice/PracticeOutbox.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

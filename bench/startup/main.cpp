@@ -6,8 +6,8 @@
 //   tuvek_bench_startup [runs]
 #include "FirstFrame.h"
 
-#include "core/shell/AppEntry.h"
-#include "core/shell/AppStartup.h"
+#include "shell/AppEntry.h"
+#include "shell/AppStartup.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

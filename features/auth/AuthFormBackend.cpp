@@ -6,25 +6,25 @@ AuthFormBackend::AuthFormBackend(QObject *parent) : QObject(parent) { }
 
 void AuthFormBackend::setObscured(bool obscured)
 {
-    if (_obscured == obscured)
+    if (m_obscured == obscured)
         return;
-    _obscured = obscured;
+    m_obscured = obscured;
     Q_EMIT obscuredChanged();
 }
 
 void AuthFormBackend::_setSubmitting(bool submitting)
 {
-    if (_submitting == submitting)
+    if (m_submitting == submitting)
         return;
-    _submitting = submitting;
+    m_submitting = submitting;
     Q_EMIT submittingChanged();
 }
 
 void AuthFormBackend::_setError(const QString &error)
 {
-    if (_error == error)
+    if (m_error == error)
         return;
-    _error = error;
+    m_error = error;
     Q_EMIT errorChanged();
 }
 

@@ -17,12 +17,12 @@ class AuthFormBackend : public QObject
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
 
 public:
-    bool obscured() const { return _obscured; }
+    bool obscured() const { return m_obscured; }
     void setObscured(bool obscured);
-    bool submitting() const { return _submitting; }
-    QString error() const { return _error; }
+    bool submitting() const { return m_submitting; }
+    QString error() const { return m_error; }
 
-    Q_INVOKABLE void toggleObscured() { setObscured(!_obscured); }
+    Q_INVOKABLE void toggleObscured() { setObscured(!m_obscured); }
 
 Q_SIGNALS:
     void obscuredChanged();
@@ -36,9 +36,9 @@ protected:
     void _setError(const QString &error);
 
 private:
-    bool _obscured = true;
-    bool _submitting = false;
-    QString _error;
+    bool m_obscured = true;
+    bool m_submitting = false;
+    QString m_error;
 };
 
 } // namespace tuvek

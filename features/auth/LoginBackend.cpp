@@ -1,9 +1,9 @@
 #include "features/auth/LoginBackend.h"
 
 #include "features/auth/FailureText.h"
-#include "providers/AuthNotifier.h"
-#include "core/shell/AppRouter.h"
-#include "services/AuthService.h"
+#include "providers/accounts/AuthNotifier.h"
+#include "shell/AppRouter.h"
+#include "services/accounts/AuthService.h"
 
 #include <QPointer>
 
@@ -19,8 +19,8 @@ void LoginBackend::submit()
 QCoro::Task<> LoginBackend::_submit()
 {
     QPointer<LoginBackend> self(this);
-    const QString phone = _phone.trimmed();
-    const QString password = _password;
+    const QString phone = m_phone.trimmed();
+    const QString password = m_password;
     if (phone.isEmpty() || password.isEmpty()) {
         _setError(QStringLiteral("Enter your phone number and password."));
         co_return;

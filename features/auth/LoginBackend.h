@@ -15,8 +15,8 @@ class LoginBackend : public AuthFormBackend
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString phone MEMBER _phone NOTIFY phoneChanged)
-    Q_PROPERTY(QString password MEMBER _password NOTIFY passwordChanged)
+    Q_PROPERTY(QString phone MEMBER m_phone NOTIFY phoneChanged)
+    Q_PROPERTY(QString password MEMBER m_password NOTIFY passwordChanged)
 
 public:
     explicit LoginBackend(QObject *parent = nullptr);
@@ -32,8 +32,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<> _submit();
 
-    QString _phone;
-    QString _password;
+    QString m_phone;
+    QString m_password;
 };
 
 } // namespace tuvek

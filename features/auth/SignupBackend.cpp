@@ -1,9 +1,9 @@
 #include "features/auth/SignupBackend.h"
 
 #include "features/auth/FailureText.h"
-#include "providers/AuthNotifier.h"
-#include "core/shell/AppRouter.h"
-#include "services/AuthService.h"
+#include "providers/accounts/AuthNotifier.h"
+#include "shell/AppRouter.h"
+#include "services/accounts/AuthService.h"
 
 #include <QPointer>
 
@@ -66,15 +66,15 @@ QString SignupBackend::selectionText() const
 
 void SignupBackend::toggleSubject(const QString &subject)
 {
-    if (_selected.removeOne(subject)) {
+    if (m_selected.removeOne(subject)) {
         Q_EMIT selectedChanged();
         return;
     }
-    if (_selected.size() >= kSubjectCount) {
+    if (m_selected.size() >= kSubjectCount) {
         Q_EMIT notice(QStringLiteral("You can pick exactly 4 subjects."));
         return;
     }
-    _selected.append(subject);
+    m_selected.append(subject);
     Q_EMIT selectedChanged();
 }
 
@@ -87,7 +87,7 @@ QCoro::Task<> SignupBackend::_submit()
 {
     QPointer<SignupBackend> self(this);
     const QString message
-        = validate(_fullName, _phone, _password, _confirmPassword, selectedCount(), _examYear);
+        = validate(m_fullName, m_phone, m_password, m_confirmPassword, selectedCount(), m_examYear);
     if (!message.isEmpty()) {
         _setError(message);
         co_return;
@@ -97,8 +97,8 @@ QCoro::Task<> SignupBackend::_submit()
 
     std::exception_ptr failure;
     try {
-        co_await AuthService().completeSignup(_fullName.trimmed(), _phone.trimmed(), _selected,
-                                              *parseExamYear(_examYear), _password);
+        co_await AuthService().completeSignup(m_fullName.trimmed(), m_phone.trimmed(), m_selected,
+                                              *parseExamYear(m_examYear), m_password);
         // A profile that cannot be loaded leaves the sign-in state as it was; the account is active anyway.
         co_await AuthNotifier::instance()->refreshFromServer();
     } catch (...) {
@@ -112,15 +112,15 @@ QCoro::Task<> SignupBackend::_submit()
         co_return;
     }
     // The button stays busy until the confirmation is closed and the home screen replaces this one.
-    self->_awaitingConfirmation = true;
+    self->m_awaitingConfirmation = true;
     Q_EMIT self->registered();
 }
 
 void SignupBackend::confirmationClosed()
 {
-    if (!_awaitingConfirmation)
+    if (!m_awaitingConfirmation)
         return;
-    _awaitingConfirmation = false;
+    m_awaitingConfirmation = false;
     QPointer<SignupBackend> self(this);
     appRouter().go(QStringLiteral("/home"));
     if (self)

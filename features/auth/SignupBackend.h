@@ -16,11 +16,11 @@ class SignupBackend : public AuthFormBackend
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString fullName MEMBER _fullName NOTIFY fieldsChanged)
-    Q_PROPERTY(QString phone MEMBER _phone NOTIFY fieldsChanged)
-    Q_PROPERTY(QString examYear MEMBER _examYear NOTIFY fieldsChanged)
-    Q_PROPERTY(QString password MEMBER _password NOTIFY fieldsChanged)
-    Q_PROPERTY(QString confirmPassword MEMBER _confirmPassword NOTIFY fieldsChanged)
+    Q_PROPERTY(QString fullName MEMBER m_fullName NOTIFY fieldsChanged)
+    Q_PROPERTY(QString phone MEMBER m_phone NOTIFY fieldsChanged)
+    Q_PROPERTY(QString examYear MEMBER m_examYear NOTIFY fieldsChanged)
+    Q_PROPERTY(QString password MEMBER m_password NOTIFY fieldsChanged)
+    Q_PROPERTY(QString confirmPassword MEMBER m_confirmPassword NOTIFY fieldsChanged)
     Q_PROPERTY(QStringList subjects READ subjects CONSTANT)
     Q_PROPERTY(QStringList selected READ selected NOTIFY selectedChanged)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectedChanged)
@@ -38,14 +38,14 @@ public:
     static QString validate(const QString &fullName, const QString &phone, const QString &password,
                             const QString &confirmPassword, int selectedCount, const QString &examYear);
 
-    QStringList selected() const { return _selected; }
-    int selectedCount() const { return int(_selected.size()); }
+    QStringList selected() const { return m_selected; }
+    int selectedCount() const { return int(m_selected.size()); }
     // The counter above the subjects: "Selected 2/4".
     QString selectionText() const;
     // Exactly four subjects are chosen (the counter turns green).
     bool selectionComplete() const { return selectedCount() == kSubjectCount; }
 
-    Q_INVOKABLE bool isSelected(const QString &subject) const { return _selected.contains(subject); }
+    Q_INVOKABLE bool isSelected(const QString &subject) const { return m_selected.contains(subject); }
     // Deselects a chosen subject; chooses another unless four are chosen (then `notice` is emitted).
     Q_INVOKABLE void toggleSubject(const QString &subject);
     Q_INVOKABLE void submit();
@@ -63,13 +63,13 @@ Q_SIGNALS:
 private:
     QCoro::Task<> _submit();
 
-    QString _fullName;
-    QString _phone;
-    QString _examYear = QStringLiteral("2026");
-    QString _password;
-    QString _confirmPassword;
-    QStringList _selected;
-    bool _awaitingConfirmation = false;
+    QString m_fullName;
+    QString m_phone;
+    QString m_examYear = QStringLiteral("2026");
+    QString m_password;
+    QString m_confirmPassword;
+    QStringList m_selected;
+    bool m_awaitingConfirmation = false;
 };
 
 } // namespace tuvek

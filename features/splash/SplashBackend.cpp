@@ -1,10 +1,10 @@
 #include "features/splash/SplashBackend.h"
 
 #include "core/Clock.h"
-#include "core/shell/AppRouter.h"
-#include "providers/AuthNotifier.h"
-#include "services/AuthService.h"
-#include "services/VersionService.h"
+#include "shell/AppRouter.h"
+#include "providers/accounts/AuthNotifier.h"
+#include "services/accounts/AuthService.h"
+#include "services/accounts/VersionService.h"
 
 #include <QPointer>
 
@@ -19,7 +19,7 @@ Clock *&defaultClock()
 } // namespace
 
 SplashBackend::SplashBackend(QObject *parent)
-    : QObject(parent), _clock(defaultClock() ? defaultClock() : Clock::system())
+    : QObject(parent), m_clock(defaultClock() ? defaultClock() : Clock::system())
 {
 }
 
@@ -30,21 +30,21 @@ void SplashBackend::setDefaultClock(Clock *clock)
 
 QVariant SplashBackend::updateInfo() const
 {
-    return _update ? QVariant::fromValue(*_update) : QVariant();
+    return m_update ? QVariant::fromValue(*m_update) : QVariant();
 }
 
 void SplashBackend::start()
 {
-    if (_started)
+    if (m_started)
         return;
-    _started = true;
+    m_started = true;
     _boot();
 }
 
 QCoro::Task<> SplashBackend::_boot()
 {
     QPointer<SplashBackend> self(this);
-    Clock *clock = _clock;
+    Clock *clock = m_clock;
 
     co_await clock->sleep(kStartWait);
     if (!self)
@@ -56,7 +56,7 @@ QCoro::Task<> SplashBackend::_boot()
         if (info.forceUpdate) {
             if (!self)
                 co_return;
-            self->_update = std::move(info);
+            self->m_update = std::move(info);
             Q_EMIT self->updateRequiredChanged();
             co_return; // the dialog cannot be closed: the start ends here
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/VersionInfo.h"
+#include "models/accounts/VersionInfo.h"
 
 #include <QObject>
 #include <QVariant>
@@ -34,7 +34,7 @@ public:
     // Every backend created afterwards waits on `clock`; nullptr returns to the system clock.
     static void setDefaultClock(Clock *clock);
 
-    bool updateRequired() const { return _update.has_value(); }
+    bool updateRequired() const { return m_update.has_value(); }
     QVariant updateInfo() const;
 
     // Starts the boot sequence; later calls do nothing.
@@ -46,9 +46,9 @@ Q_SIGNALS:
 private:
     QCoro::Task<> _boot();
 
-    Clock *_clock;
-    std::optional<VersionInfo> _update;
-    bool _started = false;
+    Clock *m_clock;
+    std::optional<VersionInfo> m_update;
+    bool m_started = false;
 };
 
 } // namespace tuvek

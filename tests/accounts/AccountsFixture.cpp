@@ -1,7 +1,6 @@
 #include "AccountsFixture.h"
 
 #include "core/SecureStorage.h"
-#include "core/shell/AppRouter.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -81,20 +80,6 @@ MemorySecureStorage *installClient(const QUrl &base)
     config.receiveTimeout = std::chrono::milliseconds(4000);
     ApiClient::configureForTesting(config);
     return storage;
-}
-
-NavigationLog::NavigationLog()
-{
-    appRouter().go(QStringLiteral("/splash"));
-    _connection = QObject::connect(&appRouter(), &AppRouter::stackChanged, [this](AppRouter::Operation op) {
-        static const char *names[] = {"go", "push", "pop", "replace"};
-        entries << QStringLiteral("%1 %2").arg(QLatin1String(names[op]), appRouter().location());
-    });
-}
-
-NavigationLog::~NavigationLog()
-{
-    QObject::disconnect(_connection);
 }
 
 bool waitFor(const std::function<bool()> &done, int timeoutMs)

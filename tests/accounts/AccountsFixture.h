@@ -5,7 +5,7 @@
 
 #include "core/ApiClient.h"
 #include "core/MemorySecureStorage.h"
-#include "models/User.h"
+#include "models/accounts/User.h"
 #include "support/Await.h"
 #include "support/RecordedRequest.h"
 #include "support/TestServer.h"
@@ -52,19 +52,6 @@ QJsonObject candidateJson(const QString &fullName = QStringLiteral("Ada Obi"), i
 
 // Points the API client at `base` (short time-outs) and installs a fresh in-memory store.
 MemorySecureStorage *installClient(const QUrl &base);
-
-// Records the router's navigations from its creation on, as "go /home", "push /signup", "pop /login" (the
-// operation and the location after it). Starts from a stack holding only "/splash".
-class NavigationLog
-{
-public:
-    NavigationLog();
-    ~NavigationLog();
-    QStringList entries;
-
-private:
-    QMetaObject::Connection _connection;
-};
 
 // Runs the event loop until `done` holds or `timeoutMs` passes; returns `done()`.
 bool waitFor(const std::function<bool()> &done, int timeoutMs = 5000);

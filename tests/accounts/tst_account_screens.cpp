@@ -3,10 +3,10 @@
 #include "AccountsFixture.h"
 
 #include "core/AppSettings.h"
-#include "core/shell/AppNotices.h"
-#include "core/shell/AppRouter.h"
-#include "core/shell/AppStartup.h"
-#include "providers/AuthNotifier.h"
+#include "shell/AppNotices.h"
+#include "shell/AppRouter.h"
+#include "shell/AppStartup.h"
+#include "providers/accounts/AuthNotifier.h"
 #include "support/ScreenQuery.h"
 
 #include <QClipboard>
@@ -29,15 +29,15 @@ class AccountScreensTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeService> _service;
-    MemorySecureStorage *_storage = nullptr;
-    std::unique_ptr<QQmlApplicationEngine> _engine;
-    QQuickWindow *_window = nullptr;
+    std::unique_ptr<FakeService> m_service;
+    MemorySecureStorage *m_storage = nullptr;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
 
-    QQuickItem *stackView() const { return _window->property("stackView").value<QQuickItem *>(); }
+    QQuickItem *stackView() const { return m_window->property("stackView").value<QQuickItem *>(); }
     bool settled() const { return !stackView()->property("busy").toBool(); }
 
-    QObject *find(const QString &name) const { return findOnCurrentScreen(_window, name); }
+    QObject *find(const QString &name) const { return findOnCurrentScreen(m_window, name); }
     bool isOpen(const QString &dialog) const
     {
         QObject *d = find(dialog);
@@ -51,7 +51,7 @@ class AccountScreensTest : public QObject
     void typeText(const char *text)
     {
         for (const char *c = text; *c; ++c)
-            QTest::keyClick(_window, *c);
+            QTest::keyClick(m_window, *c);
     }
     void click(const QString &name)
     {
@@ -63,23 +63,23 @@ class AccountScreensTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        _service = std::make_unique<FakeService>();
-        _storage = installClient(_service->baseUrl());
+        m_service = std::make_unique<FakeService>();
+        m_storage = installClient(m_service->baseUrl());
         AppSettings settings = AppSettings::instance();
-        settings.apiBase = _service->baseUrl();
+        settings.apiBase = m_service->baseUrl();
         settings.supportPhone = QStringLiteral("08031234567");
         AppSettings::setInstance(settings);
         prepareApplication();
-        _engine = std::make_unique<QQmlApplicationEngine>();
-        _window = loadRoot(*_engine);
-        QVERIFY(_window);
-        prepareWindow(_window);
-        QVERIFY(QTest::qWaitForWindowExposed(_window));
-        QTRY_VERIFY(_window->property("screensReady").toBool());
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_window = loadRoot(*m_engine);
+        QVERIFY(m_window);
+        prepareWindow(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QTRY_VERIFY(m_window->property("screensReady").toBool());
     }
     void cleanupTestCase()
     {
-        _engine.reset();
+        m_engine.reset();
     }
 
     void forcedLogoutReplacesAnyScreenAndDialog_data();
@@ -108,7 +108,7 @@ void AccountScreensTest::forcedLogoutReplacesAnyScreenAndDialog()
     QFETCH(QString, button);
     QFETCH(QString, dialog);
 
-    _storage->values = {{"access_token", "acc"}, {"refresh_token", "ref"}, {"user_json", "{}"}};
+    m_storage->values = {{"access_token", "acc"}, {"refresh_token", "ref"}, {"user_json", "{}"}};
     open(pushes.first());
     for (const QString &path : pushes.mid(1)) {
         appRouter().push(path);
@@ -125,12 +125,12 @@ void AccountScreensTest::forcedLogoutReplacesAnyScreenAndDialog()
     QTRY_VERIFY(settled());
     QCOMPARE(appRouter().depth(), 1);
     QCOMPARE(stackView()->property("depth").toInt(), 1);
-    QVERIFY(!AppRouter::closePopupsUnder(_window));
+    QVERIFY(!AppRouter::closePopupsUnder(m_window));
     QCOMPARE(find("messageText")->property("text").toString(), kEnded);
     QVERIFY(find("messageNotice")->property("visible").toBool());
     QVERIFY(find("phoneField")->property("text").toString().isEmpty());
     QVERIFY(!find("backButton")->property("visible").toBool());
-    QVERIFY(_storage->values.isEmpty());
+    QVERIFY(m_storage->values.isEmpty());
     QVERIFY(!AuthNotifier::instance()->signedIn());
 }
 
@@ -145,24 +145,24 @@ void AccountScreensTest::loginMessageOnlyWhenGiven()
 
 void AccountScreensTest::loginKeyboardNextAndDone()
 {
-    _service->reply("/app/v1/auth/login",
+    m_service->reply("/app/v1/auth/login",
                     QJsonObject{{"success", false},
                                 {"detail", QJsonObject{{"error", "bad_credentials"}, {"message", "Wrong password."}}}},
                     401);
     open("/login");
-    _window->requestActivate();
+    m_window->requestActivate();
     auto *phone = find("phoneField")->property("field").value<QQuickItem *>();
     auto *password = find("passwordField")->property("field").value<QQuickItem *>();
     QTRY_VERIFY(phone->hasActiveFocus()); // focused when the screen opens
 
     typeText(" 0801 ");
-    QTest::keyClick(_window, Qt::Key_Return); // "next"
+    QTest::keyClick(m_window, Qt::Key_Return); // "next"
     QTRY_VERIFY(password->hasActiveFocus());
     typeText("secret");
-    const int before = int(_service->requestsTo("/app/v1/auth/login").size());
-    QTest::keyClick(_window, Qt::Key_Return); // "done": logs in
+    const int before = int(m_service->requestsTo("/app/v1/auth/login").size());
+    QTest::keyClick(m_window, Qt::Key_Return); // "done": logs in
     QTRY_COMPARE(find("errorText")->property("text").toString(), QStringLiteral("Wrong password."));
-    const auto sent = _service->requestsTo("/app/v1/auth/login");
+    const auto sent = m_service->requestsTo("/app/v1/auth/login");
     QCOMPARE(sent.size(), before + 1);
     QCOMPARE(sent.last().json(), (QJsonObject{{"phone", "0801"}, {"password", "secret"}}));
     QCOMPARE(appRouter().location(), QStringLiteral("/login"));

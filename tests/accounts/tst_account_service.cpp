@@ -3,11 +3,11 @@
 #include "core/ApiException.h"
 #include "core/AppSettings.h"
 #include "models/Decode.h"
-#include "models/VersionInfo.h"
-#include "providers/AuthNotifier.h"
-#include "services/AuthService.h"
-#include "services/SignOutHooks.h"
-#include "services/VersionService.h"
+#include "models/accounts/VersionInfo.h"
+#include "providers/accounts/AuthNotifier.h"
+#include "services/accounts/AuthService.h"
+#include "services/accounts/SignOutHooks.h"
+#include "services/accounts/VersionService.h"
 
 #include <QJsonArray>
 #include <QUrlQuery>

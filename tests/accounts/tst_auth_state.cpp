@@ -1,9 +1,10 @@
 #include "AccountsFixture.h"
+#include "NavigationLog.h"
 
-#include "providers/AuthNotifier.h"
-#include "providers/AuthRootReactions.h"
-#include "core/shell/AppRouter.h"
-#include "services/SignOutHooks.h"
+#include "providers/accounts/AuthNotifier.h"
+#include "shell/AuthRootReactions.h"
+#include "shell/AppRouter.h"
+#include "services/accounts/SignOutHooks.h"
 
 #include <QSignalSpy>
 #include <QTest>

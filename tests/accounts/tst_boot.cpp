@@ -1,9 +1,10 @@
 #include "AccountsFixture.h"
+#include "NavigationLog.h"
 #include "support/FakeClock.h"
 
 #include "features/splash/SplashBackend.h"
 #include "features/update/ForceUpdateBackend.h"
-#include "providers/AuthNotifier.h"
+#include "providers/accounts/AuthNotifier.h"
 
 #include <QCoroSignal>
 #include <QDesktopServices>
@@ -72,33 +73,33 @@ class BootTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<NavigationLog> _log;
-    std::unique_ptr<FakeClock> _clock;
-    AuthNotifier *_notifier = nullptr;
+    std::unique_ptr<NavigationLog> m_log;
+    std::unique_ptr<FakeClock> m_clock;
+    AuthNotifier *m_notifier = nullptr;
 
     // A fresh sign-in state over the installed store, restored unless the store is slow.
     void startApp()
     {
-        delete _notifier;
-        _notifier = new AuthNotifier();
-        AuthNotifier::setInstance(_notifier);
+        delete m_notifier;
+        m_notifier = new AuthNotifier();
+        AuthNotifier::setInstance(m_notifier);
     }
 
 private Q_SLOTS:
     void init()
     {
-        _log = std::make_unique<NavigationLog>();
-        _clock = std::make_unique<FakeClock>();
-        SplashBackend::setDefaultClock(_clock.get());
+        m_log = std::make_unique<NavigationLog>();
+        m_clock = std::make_unique<FakeClock>();
+        SplashBackend::setDefaultClock(m_clock.get());
     }
     void cleanup()
     {
         SplashBackend::setDefaultClock(nullptr);
-        _log.reset();
+        m_log.reset();
         AuthNotifier::setInstance(nullptr);
-        delete _notifier;
-        _notifier = nullptr;
-        _clock.reset();
+        delete m_notifier;
+        m_notifier = nullptr;
+        m_clock.reset();
     }
 
     void decision_data();
@@ -148,21 +149,21 @@ void BootTest::decision()
     if (serverUp)
         service.replyRaw("/app/v1/version", versionReply.toUtf8(), 200);
     startApp();
-    QVERIFY(waitFor([&] { return !_notifier->loading(); }));
+    QVERIFY(waitFor([&] { return !m_notifier->loading(); }));
 
     SplashBackend splash;
     splash.start();
     splash.start(); // once only
-    QCOMPARE(_clock->activeTimerCount(), 1);
-    _clock->advance(899ms);
+    QCOMPARE(m_clock->activeTimerCount(), 1);
+    m_clock->advance(899ms);
     QCoreApplication::processEvents();
-    QVERIFY(_log->entries.isEmpty());
+    QVERIFY(m_log->entries.isEmpty());
     QVERIFY(service.requestsTo("/app/v1/version").isEmpty()); // not asked before the wait ends
 
-    _clock->advance(1ms);
-    QVERIFY(waitFor([&] { return !_log->entries.isEmpty(); }));
-    QCOMPARE(_log->entries, QStringList{expected});
-    QCOMPARE(_clock->activeTimerCount(), 0); // restore had finished: no grace
+    m_clock->advance(1ms);
+    QVERIFY(waitFor([&] { return !m_log->entries.isEmpty(); }));
+    QCOMPARE(m_log->entries, QStringList{expected});
+    QCOMPARE(m_clock->activeTimerCount(), 0); // restore had finished: no grace
     QVERIFY(!splash.updateRequired());
     if (serverUp)
         QCOMPARE(service.requestsTo("/app/v1/version").size(), 1);
@@ -178,7 +179,7 @@ void BootTest::forcedUpdateEndsTheStart()
 
     SplashBackend splash;
     splash.start();
-    _clock->advance(900ms);
+    m_clock->advance(900ms);
     QVERIFY(waitFor([&] { return splash.updateRequired(); }));
     const auto info = splash.updateInfo().value<VersionInfo>();
     QCOMPARE(info.latestVersion, QStringLiteral("1.4.0"));
@@ -186,10 +187,10 @@ void BootTest::forcedUpdateEndsTheStart()
     // Nothing follows: no further wait, no navigation.
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
-    _clock->advance(std::chrono::hours(1));
+    m_clock->advance(std::chrono::hours(1));
     QCoreApplication::processEvents();
-    QCOMPARE(_clock->activeTimerCount(), 0);
-    QVERIFY(_log->entries.isEmpty());
+    QCOMPARE(m_clock->activeTimerCount(), 0);
+    QVERIFY(m_log->entries.isEmpty());
 }
 
 void BootTest::restoreStillRunningAfterGraceGoesToWelcome()
@@ -199,23 +200,23 @@ void BootTest::restoreStillRunningAfterGraceGoesToWelcome()
     storeSignIn(slow.values);
     SecureStorage::setInstance(&slow);
     startApp();
-    QVERIFY(_notifier->loading());
+    QVERIFY(m_notifier->loading());
 
     SplashBackend splash;
     splash.start();
-    _clock->advance(900ms); // the version check fails; restore still running
-    QVERIFY(waitFor([&] { return _clock->activeTimerCount() == 1; })); // the one grace
-    _clock->advance(199ms);
+    m_clock->advance(900ms); // the version check fails; restore still running
+    QVERIFY(waitFor([&] { return m_clock->activeTimerCount() == 1; })); // the one grace
+    m_clock->advance(199ms);
     QCoreApplication::processEvents();
-    QVERIFY(_log->entries.isEmpty());
-    _clock->advance(1ms); // the grace ends, restore still running; the token is there
-    QVERIFY(waitFor([&] { return !_log->entries.isEmpty(); }));
-    QCOMPARE(_log->entries, QStringList{"go /welcome"});
-    QCOMPARE(_clock->activeTimerCount(), 0);
+    QVERIFY(m_log->entries.isEmpty());
+    m_clock->advance(1ms); // the grace ends, restore still running; the token is there
+    QVERIFY(waitFor([&] { return !m_log->entries.isEmpty(); }));
+    QCOMPARE(m_log->entries, QStringList{"go /welcome"});
+    QCOMPARE(m_clock->activeTimerCount(), 0);
     slow.release();
-    QVERIFY(waitFor([&] { return !_notifier->loading(); }));
-    QVERIFY(_notifier->signedIn()); // restore finishes later; the decision stands
-    QCOMPARE(_log->entries.size(), 1);
+    QVERIFY(waitFor([&] { return !m_notifier->loading(); }));
+    QVERIFY(m_notifier->signedIn()); // restore finishes later; the decision stands
+    QCOMPARE(m_log->entries.size(), 1);
     installClient(test::unreachableBaseUrl()); // the slow store goes out of scope
 }
 
@@ -229,10 +230,10 @@ void BootTest::splashGoneStopsSilently()
     auto *splash = new SplashBackend;
     splash->start();
     delete splash;
-    _clock->advance(900ms);
+    m_clock->advance(900ms);
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
-    QVERIFY(_log->entries.isEmpty());
+    QVERIFY(m_log->entries.isEmpty());
     QVERIFY(service.requestsTo("/app/v1/version").isEmpty());
 }
 

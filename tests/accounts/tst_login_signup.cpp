@@ -1,8 +1,9 @@
 #include "AccountsFixture.h"
+#include "NavigationLog.h"
 
 #include "features/auth/LoginBackend.h"
 #include "features/auth/SignupBackend.h"
-#include "providers/AuthNotifier.h"
+#include "providers/accounts/AuthNotifier.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -23,20 +24,20 @@ class LoginSignupTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<NavigationLog> _log;
-    AuthNotifier *_notifier = nullptr;
+    std::unique_ptr<NavigationLog> m_log;
+    AuthNotifier *m_notifier = nullptr;
 
 private Q_SLOTS:
     void init()
     {
-        _log = std::make_unique<NavigationLog>();
+        m_log = std::make_unique<NavigationLog>();
     }
     void cleanup()
     {
-        _log.reset();
+        m_log.reset();
         AuthNotifier::setInstance(nullptr);
-        delete _notifier;
-        _notifier = nullptr;
+        delete m_notifier;
+        m_notifier = nullptr;
     }
 
     void loginTrimsPhoneKeepsPasswordAndGoesHome();
@@ -54,9 +55,9 @@ private Q_SLOTS:
 private:
     void freshSignInState(MemorySecureStorage *)
     {
-        _notifier = new AuthNotifier();
-        AuthNotifier::setInstance(_notifier);
-        QVERIFY(waitFor([&] { return !_notifier->loading(); }));
+        m_notifier = new AuthNotifier();
+        AuthNotifier::setInstance(m_notifier);
+        QVERIFY(waitFor([&] { return !m_notifier->loading(); }));
     }
     static void fillValidSignup(SignupBackend &form)
     {
@@ -86,11 +87,11 @@ void LoginSignupTest::loginTrimsPhoneKeepsPasswordAndGoesHome()
     QVERIFY(login.submitting());
     QVERIFY(login.error().isEmpty());
 
-    QVERIFY(waitFor([&] { return !_log->entries.isEmpty(); }));
-    QCOMPARE(_log->entries, QStringList{"go /home"});
+    QVERIFY(waitFor([&] { return !m_log->entries.isEmpty(); }));
+    QCOMPARE(m_log->entries, QStringList{"go /home"});
     QCOMPARE(service.requestsTo(kLogin).value(0).json(),
              (QJsonObject{{"phone", "08012345678"}, {"password", " pass word "}}));
-    QCOMPARE(_notifier->state().user()->fullName, QStringLiteral("Ada Obi"));
+    QCOMPARE(m_notifier->state().user()->fullName, QStringLiteral("Ada Obi"));
     QVERIFY(!login.submitting());
     QCOMPARE(submitting.size(), 2);
 }
@@ -166,8 +167,8 @@ void LoginSignupTest::loginFailureText()
     login.submit();
     QVERIFY(waitFor([&] { return !login.submitting(); }));
     QCOMPARE(login.error(), error);
-    QVERIFY(_log->entries.isEmpty());
-    QVERIFY(!_notifier->signedIn());
+    QVERIFY(m_log->entries.isEmpty());
+    QVERIFY(!m_notifier->signedIn());
     // The typed values stay.
     QCOMPARE(login.property("phone").toString(), QStringLiteral("0801"));
     QCOMPARE(login.property("password").toString(), QStringLiteral("secret"));
@@ -187,9 +188,9 @@ void LoginSignupTest::loginScreenGoneShowsNothing()
     login->submit();
     delete login;
     // The login still completes and publishes the candidate, but nothing navigates.
-    QVERIFY(waitFor([&] { return _notifier->signedIn(); }));
+    QVERIFY(waitFor([&] { return m_notifier->signedIn(); }));
     QCoreApplication::processEvents();
-    QVERIFY(_log->entries.isEmpty());
+    QVERIFY(m_log->entries.isEmpty());
 }
 
 void LoginSignupTest::signupChecks_data()
@@ -315,15 +316,15 @@ void LoginSignupTest::signupSendsSelectionOrderAndConfirms()
                           {"password", "secret1"}}));
     QCOMPARE(service.requestsTo(kMe).size(), 1);
     // The profile fetch failed: the sign-in state stays as it was, the confirmation still shows.
-    QVERIFY(!_notifier->signedIn());
+    QVERIFY(!m_notifier->signedIn());
     QVERIFY(form.error().isEmpty());
-    QVERIFY(_log->entries.isEmpty());
+    QVERIFY(m_log->entries.isEmpty());
     QVERIFY(form.submitting());
 
     form.confirmationClosed();
-    QCOMPARE(_log->entries, QStringList{"go /home"});
+    QCOMPARE(m_log->entries, QStringList{"go /home"});
     form.confirmationClosed();
-    QCOMPARE(_log->entries.size(), 1);
+    QCOMPARE(m_log->entries.size(), 1);
 }
 
 void LoginSignupTest::signupRefusalShowsServerMessage()
@@ -344,7 +345,7 @@ void LoginSignupTest::signupRefusalShowsServerMessage()
     QCOMPARE(form.error(), QStringLiteral("This phone number is already registered."));
     QCOMPARE(registered.size(), 0);
     QCOMPARE(form.selectedCount(), 4);
-    QVERIFY(_log->entries.isEmpty());
+    QVERIFY(m_log->entries.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(LoginSignupTest)

@@ -1,6 +1,7 @@
 #include "PrefsPayload.h"
 
 #include "core/Preferences.h"
+#include "services/practice/DemoStorage.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -43,6 +43,7 @@ class SecureStorageTest : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void keyringRoundTrip();
+    void keyringValuesHeldInMemory();
     void clearAuthOnKeyring();
     void clearAuthOrderAndMissingKeys();
     void unreachableStoreIsAnError();
@@ -65,6 +66,34 @@ void SecureStorageTest::keyringRoundTrip()
     tuvek::test::await(store.remove(key));
     QCOMPARE(tuvek::test::await(store.read(key)), std::nullopt);
     tuvek::test::await(store.remove(key)); // deleting a missing entry is fine
+}
+
+void SecureStorageTest::keyringValuesHeldInMemory()
+{
+    KeychainSecureStorage store(QStringLiteral("TUVEK JAMB AI test ") + QUuid::createUuid().toString());
+    KeychainSecureStorage other(store.service()); // another writer of the same entries
+    const QString key = QStringLiteral("access_token");
+    tuvek::test::await(other.write(key, QStringLiteral("old")));
+    QCOMPARE(tuvek::test::await(store.read(key)), std::optional<QString>(QStringLiteral("old")));
+    // Once read, the value comes from memory: the credential store is not asked again.
+    tuvek::test::await(other.write(key, QStringLiteral("changed elsewhere")));
+    QCOMPARE(tuvek::test::await(store.read(key)), std::optional<QString>(QStringLiteral("old")));
+    // Changes are written through to the store.
+    tuvek::test::await(store.write(key, QStringLiteral("new")));
+    QCOMPARE(tuvek::test::await(KeychainSecureStorage(store.service()).read(key)),
+             std::optional<QString>(QStringLiteral("new")));
+    tuvek::test::await(store.remove(key));
+    QCOMPARE(tuvek::test::await(store.read(key)), std::nullopt);
+    QCOMPARE(tuvek::test::await(KeychainSecureStorage(store.service()).read(key)), std::nullopt);
+
+    // A read that is still on its way when a write begins never replaces the written value.
+    KeychainSecureStorage fresh(store.service());
+    tuvek::test::await(other.write(key, QStringLiteral("stale")));
+    QCoro::Task<std::optional<QString>> reading = fresh.read(key);
+    tuvek::test::await(fresh.write(key, QStringLiteral("newest")));
+    tuvek::test::await(std::move(reading));
+    QCOMPARE(tuvek::test::await(fresh.read(key)), std::optional<QString>(QStringLiteral("newest")));
+    tuvek::test::await(store.remove(key));
 }
 
 void SecureStorageTest::clearAuthOnKeyring()

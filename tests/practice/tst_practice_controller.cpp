@@ -4,6 +4,7 @@
 #include "tst_practice_controller_fixture.h"
 
 #include "core/ApiException.h"
+#include "services/practice/DemoStorage.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,10 +1,10 @@
 // Decoding of the catalog, practice replies, pack questions, server answers and results, with the type
 // failures that must be detected.
-#include "models/Catalog.h"
+#include "models/practice/Catalog.h"
 #include "models/Decode.h"
-#include "models/PracticeResponse.h"
-#include "models/PracticeResults.h"
-#include "models/PracticeWire.h"
+#include "models/practice/PracticeResponse.h"
+#include "models/practice/PracticeResults.h"
+#include "models/practice/PracticeWire.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 // The practice outbox: stored format, per-session reads, acknowledgement, pruning, damaged values, and
 // durability of completed enqueues when the writing process is killed.
 #include "core/Preferences.h"
-#include "services/PracticeOutbox.h"
+#include "services/practice/PracticeOutbox.h"
 #include "support/Await.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 // The session model: the published state's copy rules, the local clock and the question view.
 
-#include "models/PracticeState.h"
-#include "providers/LocalSession.h"
+#include "models/practice/PracticeState.h"
+#include "providers/practice/LocalSession.h"
 #include "support/FakeClock.h"
 
 #include <QTest>

@@ -1,5 +1,6 @@
 // Image addresses in question texts and the per-session image queue.
 #include "core/QuestionImages.h"
+#include "providers/practice/QuestionImageQueue.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "core/shell/AppRouter.h"
+#include "shell/AppRouter.h"
 
 #include <QCoro/QCoroTask>
 #include <QSignalSpy>

@@ -1,10 +1,10 @@
 #include "core/AppSettings.h"
-#include "core/AppTheme.h"
-#include "core/shell/AppNotices.h"
-#include "core/shell/AppRouter.h"
-#include "core/shell/AppStartup.h"
-#include "core/shell/QmlModule.h"
-#include "core/shell/ScreenPages.h"
+#include "widgets/AppTheme.h"
+#include "shell/AppNotices.h"
+#include "shell/AppRouter.h"
+#include "shell/AppStartup.h"
+#include "shell/QmlModule.h"
+#include "shell/ScreenPages.h"
 #include "services/NotificationService.h"
 #include "support/TestServer.h"
 
@@ -397,7 +397,7 @@ private slots:
         QTest::addColumn<bool>("fallback");
         QTest::newRow("asset") << QByteArray() << false;
         QTest::newRow("missing asset") << QByteArray("source: \"qrc:/Tuvek/assets/missing.png\"") << true;
-        QTest::newRow("unreadable file") << QByteArray("source: \"qrc:/Tuvek/core/shell/Main.qml\"") << true;
+        QTest::newRow("unreadable file") << QByteArray("source: \"qrc:/Tuvek/shell/Main.qml\"") << true;
     }
     void logoFallsBackToTheInitialTile()
     {

@@ -4,9 +4,9 @@
 #include "TourFixtures.h"
 
 #include "core/AppSettings.h"
-#include "core/shell/AppNotices.h"
-#include "core/shell/AppRouter.h"
-#include "core/shell/AppStartup.h"
+#include "shell/AppNotices.h"
+#include "shell/AppRouter.h"
+#include "shell/AppStartup.h"
 #include "services/NotificationService.h"
 
 #include <QAnimationDriver>

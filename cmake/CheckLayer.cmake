@@ -1,0 +1,25 @@
+# Run as a build step (cmake -P): fails when a source file of a layer includes what its layer may not.
+#   KIND   UI_FREE or UI
+#   FILES  a file listing the layer's sources, one a line
+#   STAMP  the file to touch when every include is allowed
+set(_bad)
+file(STRINGS ${FILES} _files)
+foreach(f IN LISTS _files)
+  if(f STREQUAL "")
+    continue()
+  endif()
+  file(STRINGS ${f} _includes REGEX "^[ \t]*#[ \t]*include[ \t]")
+  foreach(line IN LISTS _includes)
+    if(line MATCHES "include[ \t]*\"\\.\\./")
+      list(APPEND _bad "${f}: climbs out of its folder: ${line}")
+    endif()
+    if(KIND STREQUAL "UI_FREE" AND line MATCHES "<Qt(Gui|Quick|QuickControls2|Qml|Widgets|Svg)/")
+      list(APPEND _bad "${f}: a UI-free layer includes a UI module: ${line}")
+    endif()
+  endforeach()
+endforeach()
+if(_bad)
+  list(JOIN _bad "\n" _text)
+  message(FATAL_ERROR "Includes that break the layers:\n${_text}")
+endif()
+file(TOUCH ${STAMP})

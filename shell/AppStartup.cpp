@@ -1,0 +1,89 @@
+#include "shell/AppStartup.h"
+
+#include "widgets/AppTheme.h"
+#include "shell/AppRouter.h"
+#include "shell/QmlModule.h"
+#include "shell/RootSetup.h"
+
+#include <QDirIterator>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QScreen>
+
+namespace tuvek {
+
+namespace {
+std::function<void(QQuickWindow *)> &shownHook()
+{
+    static std::function<void(QQuickWindow *)> hook;
+    return hook;
+}
+} // namespace
+
+void prepareApplication()
+{
+    const AppThemeData *theme = AppTheme::instance().light();
+    QFont font(theme->fontFamily);
+    font.setPixelSize(theme->bodySize);
+    QGuiApplication::setFont(font);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void loadAppFonts()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    QDirIterator fonts(QStringLiteral(":/fonts"), {QStringLiteral("*.ttf")}, QDir::Files);
+    while (fonts.hasNext()) {
+        const QString file = fonts.next();
+        if (QFontDatabase::addApplicationFont(file) < 0)
+            qWarning().noquote() << "[Theme] Could not load font" << file;
+    }
+}
+
+void prepareWindow(QQuickWindow *window)
+{
+    window->setFlags((window->flags() & ~Qt::FramelessWindowHint) | Qt::Window | Qt::WindowTitleHint
+                     | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    window->setWindowStates(Qt::WindowNoState);
+    window->resize(480, 800);
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        // Centred; on a screen smaller than the window the title bar stays on the screen.
+        window->setPosition(area.x() + qMax(0, (area.width() - window->width()) / 2),
+                            area.y() + qMax(0, (area.height() - window->height()) / 2));
+    }
+    window->setMinimumSize(QSize(400, 600));
+    window->setTitle(QStringLiteral("TUVEK JAMB AI"));
+    window->show();
+    window->raise();
+    window->requestActivate();
+    if (auto &hook = shownHook())
+        hook(window);
+}
+
+QQuickWindow *loadRoot(QQmlApplicationEngine &engine)
+{
+    ensureQmlModule(engine);
+    engine.load(QUrl(QStringLiteral("qrc:/Tuvek/shell/Main.qml")));
+    const auto roots = engine.rootObjects();
+    auto *root = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
+    if (root)
+        setUpRoot(root);
+    return root;
+}
+
+void setWindowShownHook(std::function<void(QQuickWindow *)> hook)
+{
+    shownHook() = std::move(hook);
+}
+
+} // namespace tuvek
