@@ -19,7 +19,22 @@ QString fileNameFor(const QString &path)
 }
 
 namespace {
-// Runs `action` on the window once the route has opened (from the event loop of the settle phase).
+struct Area {
+    int order;
+    std::function<QList<TourStop>()> stops;
+};
+QList<Area> &areas()
+{
+    static QList<Area> list;
+    return list;
+}
+} // namespace
+
+TourArea::TourArea(int order, std::function<QList<TourStop>()> stops)
+{
+    areas().append({order, std::move(stops)});
+}
+
 void afterOpen(TourContext &c, std::function<void(QQuickWindow *)> action)
 {
     QQuickWindow *window = c.window;
@@ -39,13 +54,10 @@ void type(QQuickWindow *window, const QString &field, const QString &text)
     if (QObject *o = test::findOnCurrentScreen(window, field))
         o->setProperty("text", text);
 }
-} // namespace
 
 QList<TourStop> tourStops()
 {
-    // Add a fixture to a stop when its screen needs data, e.g.
-    //   {"/results", {}, {}, [](TourContext &c) { c.server.http().route("/app/v1/results", [] { ... }); }},
-    return {
+    QList<TourStop> stops{
         {"/splash"},
         {"/welcome"},
         {"/guest-info"},
@@ -63,34 +75,12 @@ QList<TourStop> tourStops()
         {"/marketer/portal"},
         {"/notifications"},
         {"/info"},
-        // Further pictures of single screens, after every route has its own.
-        {"/login", {}, "login_without_message"},
-        {"/signup", {}, "signup_error",
-         [](TourContext &c) {
-             afterOpen(c, [](QQuickWindow *w) {
-                 type(w, "fullNameField", "Ada Obi");
-                 type(w, "phoneField", "08012345678");
-                 type(w, "passwordField", "secret1");
-                 type(w, "confirmPasswordField", "secret1");
-                 for (const char *chip : {"chip_Use of English", "chip_Physics", "chip_Chemistry"})
-                     click(w, QString::fromLatin1(chip));
-                 click(w, "activateButton");
-             });
-         }},
-        {"/info", {}, "info_support_dialog", [](TourContext &c) { afterOpen(c, [](QQuickWindow *w) { click(w, "contactButton"); }); }},
-        {"/login", {}, "login_forgot_password", [](TourContext &c) { afterOpen(c, [](QQuickWindow *w) { click(w, "forgotPasswordButton"); }); }},
-        {"/splash", {}, "splash_force_update",
-         [](TourContext &c) {
-             c.server.http().route("/app/v1/version", [] {
-                 return QHttpServerResponse(QJsonObject{
-                     {"success", true}, {"latest_version", "1.4.0"}, {"min_supported_version", "1.3.0"},
-                     {"download_url", "https://tuvekjamb.ng/download"},
-                     {"release_notes", "Faster question loading and a clearer results screen."},
-                     {"force_update", true}});
-             });
-         },
-         1600},
     };
+    QList<Area> sorted = areas();
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Area &a, const Area &b) { return a.order < b.order; });
+    for (const Area &area : sorted)
+        stops += area.stops();
+    return stops;
 }
 
 } // namespace tuvek::tour

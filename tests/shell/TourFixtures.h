@@ -2,6 +2,8 @@
 
 #include "support/TestServer.h"
 
+#include <QHttpServerResponse>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -32,8 +34,24 @@ struct TourStop {
     int settleMs = 150;
 };
 
-// Every route, in route-table order. Screens that need data get it from their fixture here.
+// Every stop: first each route once, in route-table order, then the further pictures of every area
+// (dialogs, errors, states), area by area in the order of their `TourArea::order`.
 QList<TourStop> tourStops();
+
+// An area's further pictures. Each area keeps them in a file of its own under tests/shell/tour/ and
+// registers them with a static TourArea:
+//   static const tour::TourArea results(40, [] { return QList<tour::TourStop>{{"/results", ...}}; });
+struct TourArea {
+    TourArea(int order, std::function<QList<TourStop>()> stops);
+};
+
+// Helpers for fixtures.
+// Runs `action` on the window once the route has opened (from the event loop of the settle phase).
+void afterOpen(TourContext &c, std::function<void(QQuickWindow *)> action);
+// Clicks the item named `name` on the current screen (a warning when there is none).
+void click(QQuickWindow *window, const QString &name);
+// Sets the text of the field named `field` on the current screen.
+void type(QQuickWindow *window, const QString &field, const QString &text);
 
 // "/practice/setup" -> "practice_setup"
 QString fileNameFor(const QString &path);

@@ -78,6 +78,20 @@ class TestTour : public QObject
         }
     }
 
+    void takePicture(const tour::TourStop &stop, const QString &name, QSize size)
+    {
+        const QImage image = m_window->grabWindow();
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.size(), size * m_window->devicePixelRatio());
+        const QString file = m_out.filePath(name + QStringLiteral(".png"));
+        QVERIFY(image.save(file));
+        qInfo().noquote() << "[Tour]" << stop.path << "->" << file;
+
+        const QImage saved(file);
+        QVERIFY(!saved.isNull());
+        QVERIFY2(hasMoreThanOneColour(saved), qPrintable(file + " is blank"));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -118,17 +132,14 @@ private slots:
         settle(stop.settleMs);
         QCOMPARE(appRouter().location(), stop.path);
 
-        const QImage image = m_window->grabWindow();
-        QVERIFY(!image.isNull());
-        QCOMPARE(image.size(), QSize(480, 800) * m_window->devicePixelRatio());
-        const QString file = m_out.filePath((stop.file.isEmpty() ? tour::fileNameFor(stop.path) : stop.file)
-                                            + QStringLiteral(".png"));
-        QVERIFY(image.save(file));
-        qInfo().noquote() << "[Tour]" << stop.path << "->" << file;
-
-        const QImage saved(file);
-        QVERIFY(!saved.isNull());
-        QVERIFY2(hasMoreThanOneColour(saved), qPrintable(file + " is blank"));
+        // Each stop is taken at the narrow window the app opens with and at a wide desktop window.
+        const QString name = stop.file.isEmpty() ? tour::fileNameFor(stop.path) : stop.file;
+        takePicture(stop, name, QSize(480, 800));
+        m_window->resize(1280, 800);
+        settle(0);
+        takePicture(stop, name + QStringLiteral("_wide"), QSize(1280, 800));
+        m_window->resize(480, 800);
+        settle(0);
     }
 
     // The shared widgets in one picture (widgets.png), with a screen below so the back button shows.
@@ -246,9 +257,11 @@ AppDialog {
         for (int i = 0; i < AppRouter::routes().size(); ++i)
             QVERIFY2(toured.contains(i), qPrintable(AppRouter::routes().at(i).pattern));
         for (const auto &stop : tour::tourStops()) {
-            const QString file = m_out.filePath((stop.file.isEmpty() ? tour::fileNameFor(stop.path) : stop.file)
-                                                + QStringLiteral(".png"));
-            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+            const QString name = stop.file.isEmpty() ? tour::fileNameFor(stop.path) : stop.file;
+            for (const QString &suffix : {QString(), QStringLiteral("_wide")}) {
+                const QString file = m_out.filePath(name + suffix + QStringLiteral(".png"));
+                QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+            }
         }
     }
 };
