@@ -9,7 +9,7 @@ namespace tuvek::refservice {
 void seedAccounts(Store &store)
 {
     Candidate c;
-    c.id = store.nextCandidateId++;
+    c.id = store.newCandidateId();
     c.telegramId = QStringLiteral("tg-%1").arg(c.id);
     c.fullName = QStringLiteral("Ada Okafor");
     c.phone = QString::fromLatin1(kSeedCandidatePhone);
@@ -17,14 +17,14 @@ void seedAccounts(Store &store)
     c.examYear = 2026;
     c.status = QStringLiteral("active");
     c.password = PasswordHash::make(QString::fromLatin1(kSeedCandidatePassword));
-    store.candidates.append(c);
+    store.candidates().append(c);
 
     Marketer m;
-    m.id = store.nextMarketerId++;
+    m.id = store.newMarketerId();
     m.name = QStringLiteral("Bola Adeyemi");
     m.phone = QString::fromLatin1(kSeedMarketerPhone);
     m.statusLabel = QStringLiteral("Active marketer");
-    m.referralCode = QStringLiteral("TVK%1").arg(m.id, 4, 10, QLatin1Char('0'));
+    m.referralCode = referralCode(m.id);
     m.password = PasswordHash::make(QString::fromLatin1(kSeedMarketerPassword));
     m.totalPaid = 3000;
     const struct { const char *product, *date, *nature; double amount; } recent[] = {
@@ -37,7 +37,7 @@ void seedAccounts(Store &store)
     };
     for (const auto &r : recent)
         m.recent.append(QJsonObject{{"product", r.product}, {"date", r.date}, {"nature", r.nature}, {"amount", r.amount}});
-    store.marketers.append(m);
+    store.marketers().append(m);
 }
 
 void seedDocuments(const QString &folder)
