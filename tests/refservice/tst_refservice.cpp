@@ -1,4 +1,5 @@
-// Accounts and practice sessions: speaks HTTP to the built reference service, started as a child process on a free loopback port.
+// The reference service's accounts and practice sessions, spoken to over HTTP (the built program runs as
+// a child process on a free loopback port).
 #include "RefServiceChecks.h"
 #include "ServiceProcess.h"
 

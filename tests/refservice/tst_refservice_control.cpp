@@ -1,4 +1,4 @@
-// Fault switches, the control endpoint, restarts and the pack generator: speaks HTTP to the built reference service, started as a child process on a free loopback port.
+// The reference service's fault switches, control endpoint, restarts and pack generator.
 #include "RefServiceChecks.h"
 #include "ServiceProcess.h"
 

@@ -1,4 +1,4 @@
-// Documents, messages and marketers: speaks HTTP to the built reference service, started as a child process on a free loopback port.
+// The reference service's documents, messages and marketer requests, spoken to over HTTP.
 #include "RefServiceChecks.h"
 #include "ServiceProcess.h"
 
