@@ -147,8 +147,8 @@ bool Store::load(const QString &path, QString *error)
         return false;
     }
     const QJsonObject root = doc.object();
-    nextCandidateId = root.value("next_candidate_id").toInteger(1);
-    nextMarketerId = root.value("next_marketer_id").toInteger(1);
+    m_nextCandidateId = root.value("next_candidate_id").toInteger(1);
+    m_nextMarketerId = root.value("next_marketer_id").toInteger(1);
     for (const auto &v : root.value("candidates").toArray()) {
         const QJsonObject o = v.toObject();
         Candidate c;
@@ -161,7 +161,7 @@ bool Store::load(const QString &path, QString *error)
         c.status = o.value("status").toString();
         c.password = PasswordHash::fromJson(o.value("password").toObject());
         c.generation = o.value("generation").toInt();
-        candidates.append(c);
+        m_candidates.append(c);
     }
     for (const auto &v : root.value("marketers").toArray()) {
         const QJsonObject o = v.toObject();
@@ -176,46 +176,46 @@ bool Store::load(const QString &path, QString *error)
         m.password = PasswordHash::fromJson(o.value("password").toObject());
         m.totalPaid = o.value("total_paid").toDouble();
         m.recent = o.value("recent").toArray();
-        marketers.append(m);
+        m_marketers.append(m);
     }
     const QJsonObject tokensJson = root.value("tokens").toObject();
     for (auto it = tokensJson.begin(); it != tokensJson.end(); ++it) {
         const QJsonObject o = it.value().toObject();
-        tokens.insert(it.key(), {o.value("kind").toString(), o.value("owner").toInteger(),
+        m_tokens.insert(it.key(), {o.value("kind").toString(), o.value("owner").toInteger(),
                                  o.value("generation").toInt(), fromIso(o.value("expires"))});
     }
-    guestKeys = toStrings(root.value("guest_keys"));
+    m_guestKeys = toStrings(root.value("guest_keys"));
     for (const auto &v : root.value("sessions").toArray())
-        sessions.append(Session::fromJson(v.toObject()));
+        m_sessions.append(Session::fromJson(v.toObject()));
     return true;
 }
 
 bool Store::save()
 {
     QJsonArray candidatesJson;
-    for (const auto &c : candidates)
+    for (const auto &c : m_candidates)
         candidatesJson.append(QJsonObject{{"id", c.id}, {"telegram_id", c.telegramId}, {"full_name", c.fullName},
                                           {"phone_number", c.phone}, {"subject_combination", toArray(c.subjects)},
                                           {"exam_year", c.examYear}, {"status", c.status},
                                           {"password", c.password.toJson()}, {"generation", c.generation}});
     QJsonArray marketersJson;
-    for (const auto &m : marketers)
+    for (const auto &m : m_marketers)
         marketersJson.append(QJsonObject{{"id", m.id}, {"name", m.name}, {"phone_number", m.phone},
                                          {"telegram_id", m.telegramId}, {"status_label", m.statusLabel},
                                          {"referral_code", m.referralCode}, {"referrer_id", m.referrerId},
                                          {"password", m.password.toJson()}, {"total_paid", m.totalPaid},
                                          {"recent", m.recent}});
     QJsonObject tokensJson;
-    for (auto it = tokens.cbegin(); it != tokens.cend(); ++it)
+    for (auto it = m_tokens.cbegin(); it != m_tokens.cend(); ++it)
         tokensJson.insert(it.key(), QJsonObject{{"kind", it->kind}, {"owner", it->owner},
                                                 {"generation", it->generation}, {"expires", iso(it->expires)}});
     QJsonArray sessionsJson;
-    for (const auto &s : sessions)
+    for (const auto &s : m_sessions)
         sessionsJson.append(s.toJson());
-    const QJsonObject root{{"version", 1}, {"next_candidate_id", nextCandidateId},
-                           {"next_marketer_id", nextMarketerId}, {"candidates", candidatesJson},
+    const QJsonObject root{{"version", 1}, {"next_candidate_id", m_nextCandidateId},
+                           {"next_marketer_id", m_nextMarketerId}, {"candidates", candidatesJson},
                            {"marketers", marketersJson}, {"tokens", tokensJson},
-                           {"guest_keys", toArray(guestKeys)}, {"sessions", sessionsJson}};
+                           {"guest_keys", toArray(m_guestKeys)}, {"sessions", sessionsJson}};
     QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly)) {
         std::fprintf(stderr, "[RefService] Cannot write %s: %s\n", qPrintable(m_path), qPrintable(f.errorString()));
@@ -256,14 +256,14 @@ Account *findByPhone(QList<Account> &list, const QString &phone)
 
 } // namespace
 
-Candidate *Store::candidateById(qint64 id) { return findById(candidates, id); }
-Candidate *Store::candidateByPhone(const QString &phone) { return findByPhone(candidates, phone); }
-Marketer *Store::marketerById(qint64 id) { return findById(marketers, id); }
-Marketer *Store::marketerByPhone(const QString &phone) { return findByPhone(marketers, phone); }
+Candidate *Store::candidateById(qint64 id) { return findById(m_candidates, id); }
+Candidate *Store::candidateByPhone(const QString &phone) { return findByPhone(m_candidates, phone); }
+Marketer *Store::marketerById(qint64 id) { return findById(m_marketers, id); }
+Marketer *Store::marketerByPhone(const QString &phone) { return findByPhone(m_marketers, phone); }
 
 Session *Store::sessionById(const QString &id)
 {
-    return findFirst(sessions, [&id](const Session &s) { return s.id == id; });
+    return findFirst(m_sessions, [&id](const Session &s) { return s.id == id; });
 }
 
 QString normalisePhone(const QString &phone)
@@ -273,6 +273,11 @@ QString normalisePhone(const QString &phone)
         if (ch.isDigit() || (ch == u'+' && out.isEmpty()))
             out += ch;
     return out;
+}
+
+QString referralCode(qint64 marketerId)
+{
+    return QStringLiteral("TVK%1").arg(marketerId, 4, 10, QLatin1Char('0'));
 }
 
 } // namespace tuvek::refservice

@@ -105,13 +105,16 @@ public:
 
     static QString digest(const QString &secret);
 
-    QList<Candidate> candidates;
-    QList<Marketer> marketers;
-    QHash<QString, Token> tokens;   // digest -> token
-    QStringList guestKeys;          // digests of issued guest keys
-    QList<Session> sessions;
-    qint64 nextCandidateId = 1;
-    qint64 nextMarketerId = 1;
+    QList<Candidate> &candidates() { return m_candidates; }
+    QList<Marketer> &marketers() { return m_marketers; }
+    QHash<QString, Token> &tokens() { return m_tokens; } // digest -> token
+    QStringList &guestKeys() { return m_guestKeys; }     // digests of issued guest keys
+    QList<Session> &sessions() { return m_sessions; }
+    const QList<Session> &sessions() const { return m_sessions; }
+
+    // Ids for new accounts, never handed out twice.
+    qint64 newCandidateId() { return m_nextCandidateId++; }
+    qint64 newMarketerId() { return m_nextMarketerId++; }
 
     Candidate *candidateById(qint64 id);
     Candidate *candidateByPhone(const QString &phone);
@@ -121,9 +124,19 @@ public:
 
 private:
     QString m_path;
+    QList<Candidate> m_candidates;
+    QList<Marketer> m_marketers;
+    QHash<QString, Token> m_tokens;
+    QStringList m_guestKeys;
+    QList<Session> m_sessions;
+    qint64 m_nextCandidateId = 1;
+    qint64 m_nextMarketerId = 1;
 };
 
 // A phone number reduced to its digits (and a leading "+"), so "0803 000 0001" and "08030000001" match.
 QString normalisePhone(const QString &phone);
+
+// The referral code of a marketer account ("TVK0001" for id 1).
+QString referralCode(qint64 marketerId);
 
 } // namespace tuvek::refservice

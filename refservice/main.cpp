@@ -1,6 +1,7 @@
 // tuvek_refservice: the local reference service of the TUVEK JAMB AI client.
 // The first line on stdout is the base address; everything else goes to stderr.
 #include "Bank.h"
+#include "Replies.h"
 #include "Service.h"
 
 #include <QCommandLineParser>
@@ -63,9 +64,18 @@ int main(int argc, char **argv)
         }
         return v;
     };
+    // Counts, seconds and minutes: 1.5 is refused rather than cut to 1.
+    auto whole = [&](const char *name, double lo, double hi) {
+        const double v = number(name, lo, hi);
+        if (!isInteger(QJsonValue(v))) {
+            std::fprintf(stderr, "--%s must be a whole number from %g to %g.\n", name, lo, hi);
+            std::exit(2);
+        }
+        return v;
+    };
 
     if (p.isSet("synthetic-pack")) {
-        const QJsonObject pack = syntheticPack(int(number("synthetic-pack", 0, 1000000)), quint32(number("seed", 0, 4294967295.0)));
+        const QJsonObject pack = syntheticPack(int(whole("synthetic-pack", 0, 1000000)), quint32(whole("seed", 0, 4294967295.0)));
         const QByteArray out = QJsonDocument(pack).toJson(QJsonDocument::Compact);
         std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
         std::fputc('\n', stdout);
@@ -78,10 +88,10 @@ int main(int argc, char **argv)
 
     ServiceOptions o;
     o.dataDir = p.value("data");
-    o.tokenLifetimeSeconds = int(number("token-lifetime", 1, 365 * 24 * 3600));
-    o.examMinutes = int(number("exam-minutes", 1, 24 * 60));
-    o.demoMinutes = int(number("demo-minutes", 1, 24 * 60));
-    o.graceSeconds = int(number("grace-seconds", 0, 3600));
+    o.tokenLifetimeSeconds = int(whole("token-lifetime", 1, 365 * 24 * 3600));
+    o.examMinutes = int(whole("exam-minutes", 1, 24 * 60));
+    o.demoMinutes = int(whole("demo-minutes", 1, 24 * 60));
+    o.graceSeconds = int(whole("grace-seconds", 0, 3600));
     o.minVersion = p.value("min-version");
     o.latestVersion = p.value("latest-version");
     o.downloadUrl = p.value("download-url");
@@ -92,12 +102,20 @@ int main(int argc, char **argv)
 
     Service service(o);
     Faults &f = service.faults();
-    f.reseed(quint32(number("seed", 0, 4294967295.0)));
-    f.latencyMs = int(number("latency-ms", 0, 600000));
-    f.dropFraction = number("drop-fraction", 0, 1);
-    f.errorFraction = number("error-fraction", 0, 1);
-    f.stallFraction = number("stall-fraction", 0, 1);
-    f.stallMs = int(number("stall-ms", 0, 600000));
+    f.reseed(quint32(whole("seed", 0, 4294967295.0)));
+    // The fault flags obey the same rules as the control endpoint's keys (--latency-ms is latency_ms).
+    QJsonObject switches;
+    for (const QString &key : Faults::switchKeys()) {
+        const QString value = p.value(Faults::flagName(key));
+        bool isNumber = false;
+        const double v = value.toDouble(&isNumber);
+        switches.insert(key, isNumber ? QJsonValue(v) : QJsonValue(value));
+    }
+    QString refused;
+    if (!f.apply(switches, &refused, Faults::Names::Flags)) {
+        std::fprintf(stderr, "%s\n", qPrintable(refused));
+        return 2;
+    }
 
     QString error;
     if (!service.start(&error)) {
@@ -109,7 +127,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "--listen needs an IP address.\n");
         return 2;
     }
-    const quint16 port = service.listen(address, quint16(number("port", 0, 65535)));
+    const quint16 port = service.listen(address, quint16(whole("port", 0, 65535)));
     if (port == 0) {
         std::fprintf(stderr, "[RefService] Cannot listen on %s.\n", qPrintable(p.value("listen")));
         return 1;
