@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tuvek
+
+// One message of an inbox (the candidate's and the marketer's): a green dot before the bold title when
+// the message is new, the text with relaxed spacing, and the send time in small grey text when known.
+// `sentAtText` comes formatted from C++ (InboxFormat.sentAtText).
+AppCard {
+    id: card
+
+    property string title
+    property string message
+    property string sentAtText
+    property bool isNew: false
+
+    Accessible.role: Accessible.StaticText
+    Accessible.name: (isNew ? "New message: " : "Message: ") + title
+
+    ColumnLayout {
+        width: card.availableWidth
+        spacing: 6
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Rectangle {
+                visible: card.isNew
+                width: 8
+                height: 8
+                radius: 4
+                color: AppTheme.light.secondary
+                Layout.alignment: Qt.AlignVCenter
+            }
+            Label {
+                Layout.fillWidth: true
+                text: card.title
+                font.weight: Font.Bold
+                font.pixelSize: AppTheme.light.bodySize
+                color: AppTheme.light.text
+                wrapMode: Text.Wrap
+            }
+        }
+        Label {
+            Layout.fillWidth: true
+            text: card.message
+            font.pixelSize: AppTheme.light.bodySize
+            lineHeight: 1.35
+            color: AppTheme.light.text
+            wrapMode: Text.Wrap
+        }
+        Label {
+            Layout.fillWidth: true
+            visible: card.sentAtText !== ""
+            text: card.sentAtText
+            font.pixelSize: AppTheme.light.smallSize
+            color: AppTheme.light.textSecondary
+        }
+    }
+}
