@@ -85,7 +85,7 @@ QCoro::Task<QVariant> dialogResult(QObject *dialog)
     co_await closed;
     if (!d)
         co_return QVariant();
-    QVariant result = d->property("result");
+    QVariant result = d->property("answer");
     d->deleteLater();
     if (!result.isValid() || result.isNull())
         co_return QVariant();

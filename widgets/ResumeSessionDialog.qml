@@ -7,7 +7,7 @@ import Tuvek
 AppDialog {
     id: dialog
 
-    property var result: undefined
+    property var answer: undefined
 
     objectName: "resumeSessionDialog"
     focus: true
@@ -27,12 +27,12 @@ AppDialog {
         AppTextButton {
             objectName: "resumeCancelButton"
             text: "Cancel"
-            onClicked: { dialog.result = false; dialog.close() }
+            onClicked: { dialog.answer = false; dialog.close() }
         },
         DialogButton {
             objectName: "resumeButton"
             text: "Resume"
-            onClicked: { dialog.result = true; dialog.close() }
+            onClicked: { dialog.answer = true; dialog.close() }
         }
     ]
 }

@@ -327,8 +327,8 @@ Page {
             current: backend.number
             answered: backend.answered
             onClosed: {
-                if (result && result.question)
-                    backend.jumpToQuestion(result.question)
+                if (answer && answer.question)
+                    backend.jumpToQuestion(answer.question)
                 destroy()
             }
         }

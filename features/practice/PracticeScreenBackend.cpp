@@ -235,7 +235,7 @@ void PracticeScreenBackend::closeSubmitDialog(const QString &result)
 {
     if (!m_submitDialog)
         return;
-    m_submitDialog->setProperty("result", result);
+    m_submitDialog->setProperty("answer", result);
     QMetaObject::invokeMethod(m_submitDialog, "close");
 }
 

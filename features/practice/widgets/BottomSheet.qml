@@ -3,11 +3,11 @@ import QtQuick.Controls
 import Tuvek
 
 // A modal sheet rising from the bottom edge: white, rounded top corners, at most 640 wide and centred,
-// closed by tapping outside or Escape. `result` is what the sheet closed with.
+// closed by tapping outside or Escape. `answer` is what the sheet closed with.
 Popup {
     id: sheet
 
-    property var result: undefined
+    property var answer: undefined
 
     parent: Overlay.overlay
     modal: true

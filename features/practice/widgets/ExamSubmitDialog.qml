@@ -7,7 +7,7 @@ import Tuvek
 AppDialog {
     id: dialog
 
-    property var result: undefined
+    property var answer: undefined
 
     focus: true
     objectName: "examSubmitDialog"
@@ -22,12 +22,12 @@ AppDialog {
         AppTextButton {
             objectName: "returnButton"
             text: "Return (R)"
-            onClicked: { dialog.result = "R"; dialog.close() }
+            onClicked: { dialog.answer = "R"; dialog.close() }
         },
         DialogButton {
             objectName: "submitYButton"
             text: "Submit (Y)"
-            onClicked: { dialog.result = "Y"; dialog.close() }
+            onClicked: { dialog.answer = "Y"; dialog.close() }
         }
     ]
 }

@@ -24,7 +24,7 @@ BottomSheet {
     function goToQuestion() {
         const n = jump.questionFor(numberField.text)
         if (n > 0) {
-            sheet.result = { question: n }
+            sheet.answer = { question: n }
             sheet.close()
         }
     }
@@ -95,7 +95,7 @@ BottomSheet {
                     enabled: !current
                     Layout.fillWidth: true
                     padding: 10
-                    onClicked: { sheet.result = { subject: modelData }; sheet.close() }
+                    onClicked: { sheet.answer = { subject: modelData }; sheet.close() }
                     background: Rectangle { color: row.down ? "#F3F4F6" : "transparent"; radius: 10 }
                     contentItem: RowLayout {
                         spacing: 8

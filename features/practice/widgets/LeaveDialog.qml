@@ -6,7 +6,7 @@ import Tuvek
 AppDialog {
     id: dialog
 
-    property var result: undefined
+    property var answer: undefined
     property bool timed
 
     focus: true
@@ -23,12 +23,12 @@ AppDialog {
         AppTextButton {
             objectName: "stayButton"
             text: "Stay"
-            onClicked: { dialog.result = false; dialog.close() }
+            onClicked: { dialog.answer = false; dialog.close() }
         },
         DialogButton {
             objectName: "leaveButton"
             text: "Leave"
-            onClicked: { dialog.result = true; dialog.close() }
+            onClicked: { dialog.answer = true; dialog.close() }
         }
     ]
 }

@@ -39,7 +39,7 @@ BottomSheet {
                 total: sheet.total
                 current: sheet.current
                 answered: sheet.answered
-                onPicked: (number) => { sheet.result = { question: number }; sheet.close() }
+                onPicked: (number) => { sheet.answer = { question: number }; sheet.close() }
             }
         }
     }

@@ -6,7 +6,7 @@ import Tuvek
 AppDialog {
     id: dialog
 
-    property var result: undefined
+    property var answer: undefined
     property int completed
     property int total
     property var remaining: []
@@ -25,12 +25,12 @@ AppDialog {
         AppTextButton {
             objectName: "submitAnywayCancel"
             text: "Cancel"
-            onClicked: { dialog.result = false; dialog.close() }
+            onClicked: { dialog.answer = false; dialog.close() }
         },
         DialogButton {
             objectName: "submitAnywayButton"
             text: "Submit"
-            onClicked: { dialog.result = true; dialog.close() }
+            onClicked: { dialog.answer = true; dialog.close() }
         }
     ]
 }
