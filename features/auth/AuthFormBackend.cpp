@@ -1,8 +1,15 @@
 #include "features/auth/AuthFormBackend.h"
 
+#include "providers/accounts/AuthNotifier.h"
+
 namespace tuvek {
 
 AuthFormBackend::AuthFormBackend(QObject *parent) : QObject(parent) { }
+
+AuthNotifier *AuthFormBackend::authNotifier() const
+{
+    return m_notifier ? m_notifier.data() : AuthNotifier::instance();
+}
 
 void AuthFormBackend::setObscured(bool obscured)
 {
