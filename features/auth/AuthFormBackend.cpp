@@ -11,6 +11,11 @@ AuthNotifier *AuthFormBackend::authNotifier() const
     return m_notifier ? m_notifier.data() : AuthNotifier::instance();
 }
 
+void AuthFormBackend::setAuthNotifier(AuthNotifier *notifier)
+{
+    m_notifier = notifier;
+}
+
 void AuthFormBackend::setObscured(bool obscured)
 {
     if (m_obscured == obscured)

@@ -30,7 +30,7 @@ public:
     // The sign-in state this screen publishes to; its account service carries the requests. The app's
     // holder unless another one is set.
     AuthNotifier *authNotifier() const;
-    void setAuthNotifier(AuthNotifier *notifier) { m_notifier = notifier; }
+    void setAuthNotifier(AuthNotifier *notifier);
 
 Q_SIGNALS:
     void obscuredChanged();

@@ -36,6 +36,11 @@ AuthNotifier *SplashBackend::notifier() const
     return m_notifier ? m_notifier.data() : AuthNotifier::instance();
 }
 
+void SplashBackend::setAuthNotifier(AuthNotifier *notifier)
+{
+    m_notifier = notifier;
+}
+
 QVariant SplashBackend::updateInfo() const
 {
     return m_update ? QVariant::fromValue(*m_update) : QVariant();

@@ -41,7 +41,7 @@ public:
     // state the decision reads (the app's holder unless set). Both are read when they are needed, so they
     // may be set after start() until the 900 ms have passed.
     void setClock(Clock *clock) { m_clock = clock; }
-    void setAuthNotifier(AuthNotifier *notifier) { m_notifier = notifier; }
+    void setAuthNotifier(AuthNotifier *notifier);
 
     bool updateRequired() const { return m_update.has_value(); }
     QVariant updateInfo() const;
