@@ -8,6 +8,8 @@
 #include "services/accounts/AuthService.h"
 #include "support/ScreenQuery.h"
 
+#include <QQuickWindow>
+
 namespace tuvek::tour {
 namespace {
 
