@@ -54,27 +54,24 @@ AnswerSync::AnswerSync(PracticeService *service, PracticeOutbox *outbox, Clock *
 
 void AnswerSync::begin(QString sessionId, std::optional<QString> demoKey, PracticePosition position)
 {
-    m_debounce->stop();
-    ++m_generation;
-    m_active = true;
+    restart(true);
     m_sessionId = std::move(sessionId);
     m_demoKey = std::move(demoKey);
     m_position = std::move(position);
     m_positionDirty = false;
-    m_finishing = false;
-    m_writing = 0;
-    m_unsaved.clear();
-    m_latestAt.clear();
-    setPending(0);
-    publishSaveState();
     refreshPending(); // answers waiting from an earlier run count as pending until acknowledged
 }
 
 void AnswerSync::end()
 {
+    restart(false);
+}
+
+void AnswerSync::restart(bool active)
+{
     m_debounce->stop();
     ++m_generation;
-    m_active = false;
+    m_active = active;
     m_finishing = false;
     m_writing = 0;
     m_unsaved.clear();

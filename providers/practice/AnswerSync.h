@@ -79,6 +79,8 @@ Q_SIGNALS:
     void idle();
 
 private:
+    // A new run (or none): results still on their way for the earlier one are dropped.
+    void restart(bool active);
     void post(OutboxRecord answer);
     QCoro::Task<> write(OutboxRecord answer, quint64 generation);
     void retryUnsaved();

@@ -622,33 +622,6 @@ private Q_SLOTS:
         QVERIFY(!h.notifier->hasNewImages());
         QVERIFY(h.notifier->takeNewImageUrls().isEmpty());
     }
-
-    void answerSurvivesAResetDuringItsPublication()
-    {
-        PracticeHarness h;
-        QVERIFY(h.start(QStringLiteral("timed")));
-        const int syncs = h.server.count(QStringLiteral("sync"));
-        // A listener ends the session while the answer is being published.
-        const QMetaObject::Connection resetting =
-            connect(h.notifier.get(), &PracticeNotifier::stateChanged, this, [&] {
-                if (h.state().lastAnswerLetter())
-                    h.notifier->reset();
-            });
-        await(h.notifier->answer(QStringLiteral("B")));
-        disconnect(resetting);
-        QVERIFY(!h.notifier->session());
-        QCOMPARE(h.state(), PracticeState());
-        // The answer was given to the session before it ended: it waits in the outbox for a resume.
-        QTRY_COMPARE(h.outboxRecords().size(), 1);
-        const OutboxRecord stored = h.outboxRecords().constFirst();
-        QCOMPARE(stored.sessionId, kS1);
-        QCOMPARE(stored.questionId, 101);
-        QCOMPARE(stored.answer, QStringLiteral("B"));
-        // Nothing is synced for a session that is gone.
-        h.clock.advance(PracticeNotifier::flushDelay);
-        PracticeHarness::settle();
-        QCOMPARE(h.server.count(QStringLiteral("sync")), syncs);
-    }
 };
 
 QTEST_GUILESS_MAIN(TestPracticeController)

@@ -1,5 +1,6 @@
-// The practice controller where the disk, the sign-in or the guest key store let it down: answers
-// whose write failed, signing out during a session, and a guest key that cannot be stored.
+// The practice controller where something lets it down: a listener that ends the session while an answer
+// is published, answers whose write failed, signing out during a session, and a guest key that cannot
+// be stored.
 
 #include "tst_practice_controller_fixture.h"
 
@@ -54,6 +55,33 @@ class TestPracticeMends : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void answerSurvivesAResetDuringItsPublication()
+    {
+        PracticeHarness h;
+        QVERIFY(h.start(QStringLiteral("timed")));
+        const int syncs = h.server.count(QStringLiteral("sync"));
+        // A listener ends the session while the answer is being published.
+        const QMetaObject::Connection resetting =
+            connect(h.notifier.get(), &PracticeNotifier::stateChanged, this, [&] {
+                if (h.state().lastAnswerLetter())
+                    h.notifier->reset();
+            });
+        await(h.notifier->answer(QStringLiteral("B")));
+        disconnect(resetting);
+        QVERIFY(!h.notifier->session());
+        QCOMPARE(h.state(), PracticeState());
+        // The answer was given to the session before it ended: it waits in the outbox for a resume.
+        QTRY_COMPARE(h.outboxRecords().size(), 1);
+        const OutboxRecord stored = h.outboxRecords().constFirst();
+        QCOMPARE(stored.sessionId, kS1);
+        QCOMPARE(stored.questionId, 101);
+        QCOMPARE(stored.answer, QStringLiteral("B"));
+        // Nothing is synced for a session that is gone.
+        h.clock.advance(PracticeNotifier::flushDelay);
+        PracticeHarness::settle();
+        QCOMPARE(h.server.count(QStringLiteral("sync")), syncs);
+    }
+
     void savedIndicatorFollowsTheDisk()
     {
         PracticeHarness h;
