@@ -1,6 +1,9 @@
 // The practice controller's pieces on their own: reading a reply into session facts, moving between
 // subjects on the local session, and the session clock's tick, expiry pacing and sync beat.
 
+#include "tst_practice_controller_fixture.h"
+
+#include "providers/practice/PackLoader.h"
 #include "providers/practice/SessionClock.h"
 #include "providers/practice/SessionFacts.h"
 #include "providers/practice/SubjectNavigation.h"
@@ -14,6 +17,7 @@
 using namespace tuvek;
 using namespace std::chrono;
 using tuvek::test::FakeClock;
+using tuvek::test::PracticeHarness;
 
 Q_DECLARE_METATYPE(tuvek::PracticeResponse)
 
@@ -268,6 +272,60 @@ private Q_SLOTS:
         clock.advance(seconds(16));
         QCOMPARE(ticked.size(), 0);
         QCOMPARE(sync.size(), 2);
+    }
+
+    void packLoaderReportsPacksAndFailures()
+    {
+        PracticeHarness h; // its server and API client; its controller stays idle
+        h.server.subjects = {QStringLiteral("English"), QStringLiteral("Physics"), QStringLiteral("Chemistry")};
+        PracticeService service(h.api.get());
+        PackLoader loader(&service);
+        loader.begin(QStringLiteral("G1"));
+
+        PackLoader::Result physics = test::await(loader.load(QStringLiteral("Physics")));
+        QVERIFY(physics.questions);
+        QCOMPARE(physics.questions->size(), 4);
+        QCOMPARE(h.server.last(QStringLiteral("pack")).query.queryItemValue(QStringLiteral("demo_session")),
+                 QStringLiteral("G1"));
+
+        h.server.on(QStringLiteral("pack"), [](const test::PracticeRequest &) {
+            return test::CannedReply{200, QJsonObject{{QStringLiteral("success"), false},
+                                                      {QStringLiteral("message"), QStringLiteral("Not today.")}}};
+        });
+        QCOMPARE(test::await(loader.load(QStringLiteral("Chemistry"))).error, QStringLiteral("Not today."));
+        h.server.goOffline();
+        const PackLoader::Result offline = test::await(loader.load(QStringLiteral("Chemistry")));
+        QVERIFY(!offline.questions);
+        QCOMPARE(offline.error, QStringLiteral("Could not load Chemistry. Check your connection."));
+    }
+
+    void prefetchSkipsLoadedSubjectsAndStopsForANewSession()
+    {
+        PracticeHarness h;
+        h.server.subjects = {QStringLiteral("English"), QStringLiteral("Physics"), QStringLiteral("Chemistry")};
+        PracticeService service(h.api.get());
+        PackLoader loader(&service);
+        loader.begin(std::nullopt);
+        QVERIFY(test::await(loader.load(QStringLiteral("Physics"))).questions);
+        QSignalSpy prefetched(&loader, &PackLoader::prefetched);
+        const quint64 first = loader.generation();
+        loader.prefetch({QStringLiteral("Physics"), QStringLiteral("Chemistry")});
+        QTRY_COMPARE(prefetched.size(), 1);
+        QCOMPARE(prefetched.at(0).at(0).toULongLong(), first);
+        QCOMPARE(prefetched.at(0).at(1).toString(), QStringLiteral("Chemistry"));
+        QCOMPARE(h.server.count(QStringLiteral("pack")), 2); // Physics was not fetched again
+
+        // A new session while a background load is on its way: its pack is dropped, the rest not asked for.
+        h.server.hold(QStringLiteral("pack"));
+        loader.prefetch({QStringLiteral("English"), QStringLiteral("Biology")});
+        QTRY_COMPARE(h.server.heldCount(), 1);
+        loader.begin(std::nullopt);
+        QVERIFY(!loader.isCurrent(first));
+        h.server.hold(QStringLiteral("pack"), false);
+        h.server.release();
+        PracticeHarness::settle(100);
+        QCOMPARE(prefetched.size(), 1);
+        QCOMPARE(h.server.count(QStringLiteral("pack")), 3);
     }
 };
 
