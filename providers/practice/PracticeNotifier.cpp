@@ -100,6 +100,7 @@ PracticeNotifier::~PracticeNotifier()
         s_instance = nullptr;
     disconnect();
     m_clockTicker->stop();
+    m_session.reset();
     m_sync->end();
 }
 

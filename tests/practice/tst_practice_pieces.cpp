@@ -3,6 +3,7 @@
 
 #include "tst_practice_controller_fixture.h"
 
+#include "providers/practice/AnswerSync.h"
 #include "providers/practice/PackLoader.h"
 #include "providers/practice/SessionClock.h"
 #include "providers/practice/SessionFacts.h"
@@ -326,6 +327,34 @@ private Q_SLOTS:
         PracticeHarness::settle(100);
         QCOMPARE(prefetched.size(), 1);
         QCOMPARE(h.server.count(QStringLiteral("pack")), 3);
+    }
+
+    void answerSyncCountsAndSendsOnlyItsSession()
+    {
+        PracticeHarness h; // its server, API client, outbox and clock; its controller stays idle
+        PracticeService service(h.api.get());
+        AnswerSync sync(&service, h.outbox.get(), &h.clock);
+        sync.begin(QStringLiteral("S1"), std::nullopt, PracticePosition{QStringLiteral("English"), 0, {}});
+        sync.record(OutboxRecord{QStringLiteral("S1"), 101, QStringLiteral("B"), QStringLiteral("2026-03-02T09:00:00.000000")});
+        QCOMPARE(sync.saveState(), SaveState::Saving);
+        // An answer of a session that is no longer running is stored for it, not counted here.
+        sync.record(OutboxRecord{QStringLiteral("S0"), 7, QStringLiteral("C"), QStringLiteral("2026-03-02T09:00:01.000000")});
+        QTRY_COMPARE(sync.saveState(), SaveState::Saved);
+        QTRY_COMPARE(sync.pending(), 1);
+        QCOMPARE(test::await(h.outbox->forSession(QStringLiteral("S0"))).size(), 1);
+
+        h.clock.advance(AnswerSync::flushDelay);
+        QTRY_COMPARE(h.server.count(QStringLiteral("sync")), 1);
+        QCOMPARE(h.server.last(QStringLiteral("sync")).answers().size(), 1);
+        QTRY_COMPARE(sync.pending(), 0);
+        test::await(sync.waitSaved(milliseconds(2000))); // nothing on its way: returns at once
+
+        // After the end, nothing is counted or synced any more.
+        sync.end();
+        sync.moved(PracticePosition{QStringLiteral("English"), 1, {}});
+        h.clock.advance(seconds(5));
+        PracticeHarness::settle();
+        QCOMPARE(h.server.count(QStringLiteral("sync")), 1);
     }
 };
 
