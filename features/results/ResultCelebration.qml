@@ -8,7 +8,7 @@ import Tuvek
 // when `active`; it takes no input. Pieces are items (ItemParticle), so the software renderer draws them
 // as well as the GPU does. `freezeAfterMs` (>= 0) stops time there, for still pictures.
 Item {
-    id: layer
+    id: burstLayer
 
     property ResultsBackend backend
     property bool active: false
@@ -40,33 +40,33 @@ Item {
     Emitter {
         id: emitter
         system: system
-        x: layer.width / 2
+        x: burstLayer.width / 2
         y: 0
         width: 1
         height: 1
         enabled: false
         // 24 pieces at a chance of 0.05 per frame.
-        emitRate: 24 * 0.05 * layer.frameRate
+        emitRate: 24 * 0.05 * burstLayer.frameRate
         lifeSpan: 5000
         velocity: AngleDirection {
             angle: 0
             angleVariation: 180
             // Blast force 12..22 px per frame.
-            magnitude: 17 * layer.frameRate
-            magnitudeVariation: 5 * layer.frameRate
+            magnitude: 17 * burstLayer.frameRate
+            magnitudeVariation: 5 * burstLayer.frameRate
         }
-        onEmitParticles: function (particles) { layer.emitted += particles.length }
+        onEmitParticles: function (particles) { burstLayer.emitted += particles.length }
     }
 
     Gravity {
         system: system
         angle: 90
-        magnitude: 0.22 * layer.frameRate * layer.frameRate
+        magnitude: 0.22 * burstLayer.frameRate * burstLayer.frameRate
     }
 
     Friction {
         system: system
-        factor: 0.05 * layer.frameRate
+        factor: 0.05 * burstLayer.frameRate
     }
 
     ItemParticle {
@@ -74,12 +74,12 @@ Item {
         fade: false
         delegate: Rectangle {
             readonly property real grow: Math.random()
-            readonly property int tone: Math.floor(Math.random() * layer.colours.length)
+            readonly property int tone: Math.floor(Math.random() * burstLayer.colours.length)
             width: 20 + 10 * grow
             height: 10 + 5 * grow
             radius: 2
-            color: layer.colours[tone]
-            border.width: tone === layer.colours.length - 1 ? 1 : 0
+            color: burstLayer.colours[tone]
+            border.width: tone === burstLayer.colours.length - 1 ? 1 : 0
             border.color: "#E5E7EB"
             NumberAnimation on rotation {
                 from: 0
@@ -99,7 +99,7 @@ Item {
 
     SequentialAnimation {
         id: freeze
-        PauseAnimation { duration: Math.max(0, layer.freezeAfterMs) }
+        PauseAnimation { duration: Math.max(0, burstLayer.freezeAfterMs) }
         ScriptAction { script: { system.paused = true; burst.pause() } }
     }
 }

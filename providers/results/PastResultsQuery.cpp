@@ -1,12 +1,15 @@
 #include "providers/results/PastResultsQuery.h"
 
 #include "providers/ErrorText.h"
+#include "providers/accounts/AuthNotifier.h"
 #include "providers/results/FinishedSession.h"
 #include "services/accounts/SignOutHooks.h"
 #include "services/results/ResultsService.h"
 
 #include <QCoreApplication>
 #include <QPointer>
+
+#include <memory>
 
 namespace tuvek {
 
@@ -24,6 +27,20 @@ void PastResultsQuery::ensureHooks()
         return;
     done = true;
     SignOutHooks::add(u"past_results"_s, [] { invalidateAll(); });
+    // A page still shown at sign-out may fetch again before it closes, without a sign-in; whatever it
+    // got is dropped again when a candidate signs in.
+    auto *auth = AuthNotifier::instance();
+    auto lastCandidate = std::make_shared<std::optional<qint64>>();
+    if (auth->state().user())
+        *lastCandidate = auth->state().user()->id;
+    QObject::connect(auth, &AuthNotifier::stateChanged, QCoreApplication::instance(),
+                     [lastCandidate](const AuthState &state) {
+                         const std::optional<qint64> now = state.user() ? std::optional<qint64>(state.user()->id)
+                                                                        : std::nullopt;
+                         if (now && now != *lastCandidate)
+                             invalidateAll();
+                         *lastCandidate = now;
+                     });
     // The guard object lives as long as the application; the call-back is dropped with it.
     finishedsession::whenFinished(QCoreApplication::instance(), [] { invalidateAll(); });
 }

@@ -16,8 +16,8 @@ namespace tuvek {
 // An app-wide query of the candidate's finished sessions: idle, loading, data or error. The list screen and
 // the detail screens each have one (`forList`, `forDetail`), fetched the first time such a screen is shown
 // and then kept. Both are dropped when the candidate signs out (so the next candidate on the same computer
-// never sees them) and when a practice session finishes (so the new session appears); a screen that sees
-// its query idle again loads it afresh.
+// never sees them), when another candidate signs in, and when a practice session finishes (so the new
+// session appears); a screen that sees its query idle again loads it afresh.
 class PastResultsQuery : public QObject
 {
     Q_OBJECT

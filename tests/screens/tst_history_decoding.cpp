@@ -202,8 +202,8 @@ void HistoryDecodingTest::trendInTimeOrder()
         sessions.append(PastResult::fromJson(o));
     }
     const ScoreTrend trend = ScoreTrend::of(sessions);
-    QCOMPARE(trend.totals, (QList<double>{300, 212, 230, 245, 251, 268}));
-    QCOMPARE(trend.summary(), u"Last 5: 212, 230, 245, 251, 268; best 300"_s);
+    QCOMPARE(trend.totals, (QList<double>{300, 212, 230, 122.5, 251, 268})); // "c" left Biology out
+    QCOMPARE(trend.summary(), u"Last 5: 212, 230, 122.5, 251, 268; best 300"_s);
     QCOMPARE(trend.subjects.size(), 2);
     QCOMPARE(trend.subjects.at(1).subject, u"Biology"_s);
     QVERIFY(!trend.subjects.at(1).scores.at(3).has_value()); // "c" did not attempt it

@@ -49,6 +49,13 @@ class HistoryScreensTest : public QObject
 
     QVariant list(const char *property) const { return f->property(u"pastResultsBackend"_s, property); }
     QVariant detail(const char *property) const { return f->property(u"detailBackend"_s, property); }
+    void signIn(const QString &name, qint64 id)
+    {
+        User user;
+        user.id = id;
+        user.fullName = name;
+        await(AuthNotifier::instance()->setUser(user));
+    }
     void fresh()
     {
         PastResultsQuery::invalidateAll();
@@ -167,14 +174,19 @@ private Q_SLOTS:
         f->reply(kResults, listOf({sessionJson(u"ada-1"_s), sessionJson(u"ada-2"_s)}), 200, u"token-ada"_s);
         f->reply(kResults, listOf({sessionJson(u"bola-1"_s)}), 200, u"token-bola"_s);
         f->storage()->values = {{"access_token", "token-ada"}, {"refresh_token", "r1"}};
+        signIn(u"Ada Obi"_s, 1);
         openList();
         QCOMPARE(list("cards").toList().size(), 2);
         QVERIFY(f->open(u"/results/ada-1"_s));
-        QTRY_VERIFY(detail("found").toBool());
+        QTRY_COMPARE(detail("state").toString(), u"data"_s);
+        QVERIFY(detail("found").toBool());
 
         // Ada signs out on a shared computer; Bola signs in.
         await(AuthNotifier::instance()->clearLocal());
+        QVERIFY(PastResultsQuery::forList()->data().isEmpty());
+        QVERIFY(PastResultsQuery::forDetail()->data().isEmpty());
         f->storage()->values = {{"access_token", "token-bola"}, {"refresh_token", "r2"}};
+        signIn(u"Bola Ade"_s, 2);
         openList();
         const QVariantList cards = list("cards").toList();
         QCOMPARE(cards.size(), 1);
@@ -186,6 +198,7 @@ private Q_SLOTS:
 
     void droppedWhileShownLoadsAgain()
     {
+        f->storage()->values = {{"access_token", "token-other"}};
         f->reply(kResults, listOf({sessionJson(u"s1"_s)}));
         openList();
         QCOMPARE(list("cards").toList().size(), 1);
