@@ -35,48 +35,46 @@ Page {
         action: function () { backend.startPractice() }
     }
 
-    ListView {
+    // At most 20 sessions: a plain column, so the chart above them keeps its place when it grows.
+    Flickable {
         id: list
         objectName: "pastResultsList"
         visible: backend.state === "data" && backend.cards.length > 0
         anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 40
         clip: true
-        spacing: 10
         boundsBehavior: Flickable.StopAtBounds
-        model: backend.cards
-        readonly property real columnWidth: Math.min(width - 32, 640)
 
-        header: Item {
-            width: list.width
-            implicitHeight: chart.implicitHeight + 26
+        ColumnLayout {
+            id: column
+            width: Math.min(list.width - 32, 640)
+            x: (list.width - width) / 2
+            y: 16
+            spacing: 10
+
             ScoreTrendChart {
                 id: chart
                 objectName: "trendChart"
-                x: (list.width - list.columnWidth) / 2
-                y: 16
-                width: list.columnWidth
+                Layout.fillWidth: true
+                Layout.bottomMargin: 6
                 totals: backend.trendTotals
                 dates: backend.trendDates
                 subjects: backend.trendSubjects
                 summary: backend.trendSummary
             }
-        }
 
-        delegate: Item {
-            required property var modelData
-            required property int index
-            width: list.width
-            implicitHeight: card.implicitHeight
-            PastResultCard {
-                id: card
-                objectName: "resultCard_" + index
-                x: (list.width - list.columnWidth) / 2
-                width: list.columnWidth
-                result: modelData
-                onOpened: backend.open(modelData.sessionId)
+            Repeater {
+                model: backend.cards
+                delegate: PastResultCard {
+                    required property var modelData
+                    required property int index
+                    objectName: "resultCard_" + index
+                    Layout.fillWidth: true
+                    result: modelData
+                    onOpened: backend.open(modelData.sessionId)
+                }
             }
         }
-
-        footer: Item { width: list.width; height: 24 }
     }
 }

@@ -29,8 +29,17 @@ ResultsBackend::ResultsBackend(QObject *parent) : QObject(parent)
     const finishedsession::Snapshot session = finishedsession::current();
     m_results = session.results;
     m_guest = session.guest;
-    if (const std::optional<User> &user = AuthNotifier::instance()->state().user())
-        m_fullName = user->fullName;
+    readCandidate();
+    connect(AuthNotifier::instance(), &AuthNotifier::stateChanged, this, [this] {
+        readCandidate();
+        Q_EMIT candidateChanged();
+    });
+}
+
+void ResultsBackend::readCandidate()
+{
+    const std::optional<User> &user = AuthNotifier::instance()->state().user();
+    m_fullName = user ? user->fullName : QString();
     m_cardName = m_fullName.isEmpty() ? u"Student"_s : m_fullName;
 }
 

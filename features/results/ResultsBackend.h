@@ -26,8 +26,8 @@ class ResultsBackend : public QObject
     QML_ELEMENT
     Q_PROPERTY(bool hasResults READ hasResults CONSTANT)
     Q_PROPERTY(bool guest READ guest CONSTANT)
-    Q_PROPERTY(QString cardName READ cardName CONSTANT)
-    Q_PROPERTY(QString cardFirstName READ cardFirstName CONSTANT)
+    Q_PROPERTY(QString cardName READ cardName NOTIFY candidateChanged)
+    Q_PROPERTY(QString cardFirstName READ cardFirstName NOTIFY candidateChanged)
     Q_PROPERTY(QString modeLabel READ modeLabel CONSTANT)
     Q_PROPERTY(QString totalScoreText READ totalScoreText CONSTANT)
     Q_PROPERTY(QString percentText READ percentText CONSTANT)
@@ -37,7 +37,7 @@ class ResultsBackend : public QObject
     Q_PROPERTY(QVariantList subjects READ subjects CONSTANT)
     Q_PROPERTY(QVariantList cardSubjects READ cardSubjects CONSTANT)
     Q_PROPERTY(QString webAddress READ webAddress CONSTANT)
-    Q_PROPERTY(QString shareText READ shareText CONSTANT)
+    Q_PROPERTY(QString shareText READ shareText NOTIFY candidateChanged)
     Q_PROPERTY(bool celebrate READ celebrate CONSTANT)
     Q_PROPERTY(int celebrationsPlayed READ celebrationsPlayed NOTIFY celebrationsPlayedChanged)
     Q_PROPERTY(int celebrationFreezeMs READ celebrationFreezeMs CONSTANT)
@@ -85,10 +85,13 @@ public:
     static void leaveFinishedSession();
 
 Q_SIGNALS:
+    // The signed-in candidate changed (their name is on the card and in the share text).
+    void candidateChanged();
     void celebrationsPlayedChanged();
     void sharingChanged();
 
 private:
+    void readCandidate();
     QCoro::Task<> _share(QPointer<QQuickItem> boundary);
 
     std::optional<PracticeResults> m_results;

@@ -15,5 +15,9 @@ Label {
     wrapMode: Text.Wrap
     color: "#111827"
     font.pixelSize: size
-    onLinkActivated: function (link) { Qt.openUrlExternally(link) }
+    // Only web addresses open; a text from the server never opens files or other handlers.
+    onLinkActivated: function (link) {
+        if (/^https?:\/\//i.test(link))
+            Qt.openUrlExternally(link)
+    }
 }

@@ -181,6 +181,7 @@ const TourArea results(40, [] {
          }},
         {"/practice/results", {}, "practice_results_share_card",
          [](TourContext &c) {
+             signIn(u"Ada Chioma Obi"_s);
              finishedsession::setFixture(finishedsession::Snapshot{candidateResults(), false, std::nullopt});
              afterOpen(c, [](QQuickWindow *w) { saveShareCard(w); });
          },
@@ -244,7 +245,8 @@ const TourArea results(40, [] {
          [](TourContext &c) {
              PastResultsQuery::invalidateAll();
              answer(c, u"/app/v1/results"_s, {200, QJsonObject{{"success", true}}});
-             // What the pictures after this area see: no fixture results, no history held.
+             // What the pictures after this area see: nobody signed in, no fixture results.
+             signOut();
              finishedsession::setFixture(std::nullopt);
          },
          500},
