@@ -81,14 +81,20 @@ MarketerInboxService &MarketerService::inbox() const
 
 QCoro::Task<MarketerLoginResult> MarketerService::login(QString phone, QString password)
 {
-    co_return co_await _signIn(QStringLiteral("/app/v1/marketer/login"), loginBody(phone, password));
+    // Named values, not temporaries, across the wait: g++ 12 may destroy temporaries of a co_await twice.
+    const QString path = QStringLiteral("/app/v1/marketer/login");
+    const QJsonObject body = loginBody(phone, password);
+    MarketerLoginResult result = co_await _signIn(path, body);
+    co_return result;
 }
 
 QCoro::Task<MarketerLoginResult> MarketerService::registerWithPhone(QString name, QString phone, QString password,
                                                                     std::optional<QString> referrerPhone)
 {
-    co_return co_await _signIn(QStringLiteral("/app/v1/marketer/register"),
-                               registrationBody(name, phone, password, referrerPhone));
+    const QString path = QStringLiteral("/app/v1/marketer/register");
+    const QJsonObject body = registrationBody(name, phone, password, referrerPhone);
+    MarketerLoginResult result = co_await _signIn(path, body);
+    co_return result;
 }
 
 QCoro::Task<MarketerLoginResult> MarketerService::_signIn(QString path, QJsonObject body)
