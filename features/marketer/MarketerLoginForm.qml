@@ -17,9 +17,9 @@ Flickable {
 
     ColumnLayout {
         id: column
-        x: 24
+        width: Math.min(form.width - 48, 560)
+        x: (form.width - width) / 2
         y: 16
-        width: form.width - 48
         spacing: 0
 
         Label {
@@ -58,6 +58,7 @@ Flickable {
         }
 
         Label {
+            id: errorLine
             objectName: "loginErrorText"
             visible: form.portal.loginError !== ""
             text: form.portal.loginError
@@ -84,6 +85,20 @@ Flickable {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 8
             onClicked: form.forgotPassword()
+        }
+    }
+
+    // A new error scrolls into view (the register button sits below the fold on small windows).
+    Connections {
+        target: form.portal
+        function onLoginErrorChanged() {
+            if (form.portal.loginError === "")
+                return
+            Qt.callLater(function () {
+                const bottom = column.y + errorLine.y + errorLine.height + 96
+                if (bottom > form.contentY + form.height)
+                    form.contentY = Math.min(bottom - form.height, Math.max(0, form.contentHeight - form.height))
+            })
         }
     }
 }

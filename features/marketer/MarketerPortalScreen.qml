@@ -22,6 +22,8 @@ Page {
         ColumnLayout {
             objectName: "intro"
             Layout.fillWidth: true
+            Layout.maximumWidth: 560
+            Layout.alignment: Qt.AlignHCenter
             Layout.leftMargin: 24
             Layout.rightMargin: 24
             Layout.topMargin: 8

@@ -16,9 +16,9 @@ Flickable {
 
     ColumnLayout {
         id: column
-        x: 24
+        width: Math.min(form.width - 48, 560)
+        x: (form.width - width) / 2
         y: 16
-        width: form.width - 48
         spacing: 0
 
         Label {
@@ -116,6 +116,7 @@ Flickable {
         }
 
         Label {
+            id: errorLine
             objectName: "registerErrorText"
             visible: form.portal.registerError !== ""
             text: form.portal.registerError
@@ -133,6 +134,20 @@ Flickable {
             Layout.fillWidth: true
             Layout.topMargin: 24
             onClicked: form.portal.submitRegistration()
+        }
+    }
+
+    // A new error scrolls into view (the register button sits below the fold on small windows).
+    Connections {
+        target: form.portal
+        function onRegisterErrorChanged() {
+            if (form.portal.registerError === "")
+                return
+            Qt.callLater(function () {
+                const bottom = column.y + errorLine.y + errorLine.height + 96
+                if (bottom > form.contentY + form.height)
+                    form.contentY = Math.min(bottom - form.height, Math.max(0, form.contentHeight - form.height))
+            })
         }
     }
 }

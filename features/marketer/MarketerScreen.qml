@@ -67,6 +67,8 @@ Page {
             font.bold: true
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
+            Layout.maximumWidth: 560
+            Layout.alignment: Qt.AlignHCenter
             Layout.leftMargin: 24
             Layout.rightMargin: 24
             Layout.topMargin: 8
@@ -78,6 +80,8 @@ Page {
             color: AppTheme.light.error
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
+            Layout.maximumWidth: 560
+            Layout.alignment: Qt.AlignHCenter
             Layout.leftMargin: 24
             Layout.rightMargin: 24
             Layout.topMargin: 6
@@ -122,9 +126,9 @@ Page {
 
         ColumnLayout {
             id: column
-            x: 20
+            width: Math.min(list.width - 40, 720)
+            x: (list.width - width) / 2
             y: backend.refreshing ? 44 : 16
-            width: list.width - 40
             spacing: 12
 
             RowLayout {
