@@ -8,7 +8,7 @@ import Tuvek
 Page {
     id: screen
 
-    readonly property real contentWidth: Math.min(width - 32, 640)
+    readonly property real readableWidth: Math.min(width - 32, 640)
     readonly property color tint: Qt.rgba(AppTheme.light.primary.r, AppTheme.light.primary.g, AppTheme.light.primary.b, 0.06)
 
     background: Rectangle { color: AppTheme.light.pageBackground }
@@ -122,7 +122,7 @@ Page {
     ColumnLayout {
         objectName: "errorView"
         anchors.centerIn: parent
-        width: screen.contentWidth
+        width: screen.readableWidth
         visible: backend.failed
         spacing: 16
         Label {
@@ -162,7 +162,7 @@ Page {
 
         ColumnLayout {
             id: column
-            width: screen.contentWidth
+            width: screen.readableWidth
             x: (parent.width - width) / 2
             y: 8
             spacing: 10

@@ -48,7 +48,7 @@ Page {
     // One of the five rows: icon on a tinted square, bold title over a grey subtitle, chevron.
     component BigAction: AbstractButton {
         id: row
-        property string icon
+        property string iconName
         property string title
         property string subtitle
         Layout.fillWidth: true
@@ -71,7 +71,7 @@ Page {
                 color: Qt.rgba(AppTheme.light.primary.r, AppTheme.light.primary.g, AppTheme.light.primary.b, 0.08)
                 MaterialIcon {
                     anchors.centerIn: parent
-                    name: row.icon
+                    name: row.iconName
                     size: 24
                 }
             }
@@ -157,8 +157,11 @@ Page {
 
                 RowLayout {
                     id: bannerRow
-                    anchors.fill: parent
-                    anchors.margins: 14
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.leftMargin: 14
+                    anchors.rightMargin: 14
                     spacing: 12
                     MaterialIcon {
                         name: "pending_actions"
@@ -195,28 +198,28 @@ Page {
             BigAction {
                 objectName: "startPracticeRow"
                 Layout.topMargin: 4
-                icon: "play_arrow"
+                iconName: "play_arrow"
                 title: "Start Practice"
                 subtitle: "Timed or untimed, any subject"
                 onClicked: backend.openRow("practice")
             }
             BigAction {
                 objectName: "documentsRow"
-                icon: "menu_book"
+                iconName: "menu_book"
                 title: "Documents"
                 subtitle: "Syllabus and past questions"
                 onClicked: backend.openRow("documents")
             }
             BigAction {
                 objectName: "resultsRow"
-                icon: "history"
+                iconName: "history"
                 title: "Past results"
                 subtitle: "Review your practice history"
                 onClicked: backend.openRow("results")
             }
             BigAction {
                 objectName: "marketerRow"
-                icon: "trending_up"
+                iconName: "trending_up"
                 title: backend.isMarketer ? "Marketer dashboard" : "Become a marketer"
                 subtitle: backend.isMarketer ? "Commission statement, sales and your referral link"
                                              : "Earn commission by referring students"
@@ -224,7 +227,7 @@ Page {
             }
             BigAction {
                 objectName: "aboutRow"
-                icon: "info_outline"
+                iconName: "info_outline"
                 title: "About"
                 subtitle: "Feature list and support contact"
                 onClicked: backend.openRow("about")

@@ -8,7 +8,7 @@ import Tuvek
 Page {
     id: screen
 
-    readonly property real contentWidth: Math.min(width - 32, 640)
+    readonly property real readableWidth: Math.min(width - 32, 640)
 
     background: Rectangle { color: AppTheme.light.pageBackground }
     header: BrandHeader {
@@ -58,7 +58,7 @@ Page {
     ColumnLayout {
         objectName: "errorView"
         anchors.centerIn: parent
-        width: screen.contentWidth
+        width: screen.readableWidth
         visible: !backend.loading && backend.error !== "" && backend.items.length === 0
         spacing: 16
         Label {
@@ -124,7 +124,7 @@ Page {
                 id: card
                 objectName: "messageCard_" + modelData.id
                 x: (list.width - width) / 2
-                width: screen.contentWidth
+                width: screen.readableWidth
                 title: modelData.title
                 message: modelData.message
                 sentAtText: modelData.sentAtText

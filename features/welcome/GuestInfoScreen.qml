@@ -120,7 +120,7 @@ Page {
     }
     component ContactTile: AbstractButton {
         id: contact
-        property string icon
+        property string iconName
         property string label
         property string value
         Layout.fillWidth: true
@@ -140,7 +140,7 @@ Page {
             Rectangle {
                 implicitWidth: 40; implicitHeight: 40; radius: 12
                 color: Qt.rgba(AppTheme.light.primary.r, AppTheme.light.primary.g, AppTheme.light.primary.b, 0.08)
-                MaterialIcon { anchors.centerIn: parent; name: contact.icon; size: 22 }
+                MaterialIcon { anchors.centerIn: parent; name: contact.iconName; size: 22 }
             }
             ColumnLayout {
                 spacing: 0
@@ -267,14 +267,14 @@ Page {
             Section { text: "Support" }
             ContactTile {
                 objectName: "callUsTile"
-                icon: "phone"
+                iconName: "phone"
                 label: "Call us"
                 value: Support.phone
                 onClicked: Support.callSupport(screen)
             }
             ContactTile {
                 objectName: "telegramTile"
-                icon: "send"
+                iconName: "send"
                 label: "Telegram bot"
                 value: backend.botHandle
                 onClicked: backend.openTelegramBot()

@@ -41,7 +41,7 @@ Page {
 
     component Chip: Rectangle {
         property string text
-        implicitWidth: chipLabel.implicitWidth + 24
+        implicitWidth: chipLabel.implicitWidth + 18
         implicitHeight: 30
         radius: 15
         color: Qt.rgba(1, 1, 1, 0.14)
@@ -59,7 +59,7 @@ Page {
 
     component WhiteTextButton: AbstractButton {
         id: link
-        property string icon
+        property string iconName
         implicitHeight: 40
         implicitWidth: linkRow.implicitWidth + 24
         hoverEnabled: true
@@ -74,8 +74,8 @@ Page {
                 anchors.centerIn: parent
                 spacing: 6
                 MaterialIcon {
-                    visible: link.icon !== ""
-                    name: link.icon
+                    visible: link.iconName !== ""
+                    name: link.iconName
                     size: 18
                     color: "white"
                     anchors.verticalCenter: parent.verticalCenter
@@ -176,12 +176,11 @@ Page {
                 Layout.fillWidth: true
                 Layout.topMargin: 20
                 Flow {
-                    width: column.width
-                    spacing: 8
-                    layoutDirection: Qt.LeftToRight
-                    // Centred rows of chips.
-                    leftPadding: Math.max(0, (width - chipsWidth) / 2)
-                    readonly property real chipsWidth: c1.implicitWidth + c2.implicitWidth + c3.implicitWidth + 16
+                    // One centred row when the chips fit, centred rows of the block otherwise.
+                    readonly property real chipsWidth: c1.implicitWidth + c2.implicitWidth + c3.implicitWidth + 2 * spacing
+                    width: Math.min(column.width, chipsWidth)
+                    x: (column.width - width) / 2
+                    spacing: 6
                     Chip { id: c1; text: "Real past questions" }
                     Chip { id: c2; text: "3 practice modes" }
                     Chip { id: c3; text: "Performance analytics" }
@@ -288,7 +287,7 @@ Page {
                     WhiteTextButton {
                         objectName: "marketerButton"
                         anchors.horizontalCenter: parent.horizontalCenter
-                        icon: "trending_up"
+                        iconName: "trending_up"
                         text: "Marketer? Open dashboard or register"
                         onClicked: AppRouter.pushFromQml("/marketer/portal")
                     }

@@ -5,6 +5,7 @@
 #include "features/documents/DocumentsBackend.h"
 #include "models/accounts/User.h"
 #include "providers/accounts/AuthNotifier.h"
+#include "shell/AppNotices.h"
 #include "support/ScreenQuery.h"
 
 #include <QDateTime>
@@ -126,6 +127,7 @@ std::function<void(TourContext &)> with(std::function<void(HomeServer &)> answer
             installed = true;
             c.server.http().setMissingHandler(answer);
         }
+        AppNotices::instance().hide(); // a notice of the stop before
         HomeServer &s = state();
         s = HomeServer{{}, "messages", false, "library", false, std::move(s.held)};
         answers(s);
