@@ -165,7 +165,10 @@ QUrl HttpClient::urlFor(const HttpRequest &request) const
     QString basePath = url.path(QUrl::FullyDecoded);
     while (basePath.endsWith(QLatin1Char('/')))
         basePath.chop(1);
-    url.setPath(basePath + request.path, QUrl::DecodedMode);
+    if (request.pathEncoded)
+        url.setPath(QString::fromLatin1(QUrl::toPercentEncoding(basePath, "/")) + request.path, QUrl::StrictMode);
+    else
+        url.setPath(basePath + request.path, QUrl::DecodedMode);
     if (!request.query.isEmpty()) {
         // Every name and value fully encoded: a literal "+" must not read as a space on the server.
         QByteArrayList parts;
@@ -222,6 +225,10 @@ QCoro::Task<HttpReply> HttpClient::_transfer(HttpRequest request)
         qreq.setSslConfiguration(ssl);
     }
 
+    QPointer<HttpCancel> cancel = request.cancel;
+    if (cancel && cancel->isCancelled())
+        throw ApiException::fromTransport(QStringLiteral("Request cancelled: %1").arg(safeUrl));
+
     QElapsedTimer elapsed;
     elapsed.start();
     QNetworkReply *raw = (request.method == "GET" && !request.body)
@@ -255,6 +262,11 @@ QCoro::Task<HttpReply> HttpClient::_transfer(HttpRequest request)
             progress();
     });
 
+    if (request.downloadProgress)
+        QObject::connect(raw, &QNetworkReply::downloadProgress, raw, request.downloadProgress);
+    if (cancel)
+        QObject::connect(cancel.data(), &HttpCancel::cancelled, raw, &QNetworkReply::abort);
+
     if (!raw->isFinished())
         co_await raw;
     timer->stop();
@@ -273,8 +285,16 @@ QCoro::Task<HttpReply> HttpClient::_transfer(HttpRequest request)
         throw ApiException::fromTransport(what);
     }
 
+    if (cancel && cancel->isCancelled()) {
+        qCDebug(lcHttp).noquote() << request.method << request.path << "cancelled after" << ms << "ms";
+        throw ApiException::fromTransport(QStringLiteral("Request cancelled: %1").arg(safeUrl));
+    }
+
     const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttr.isValid()) {
+    // Errors below 100 are the connection's (refused, closed, cut off); with a status they mean the
+    // body was cut short.
+    const bool brokenTransfer = raw->error() != QNetworkReply::NoError && raw->error() < 100;
+    if (!statusAttr.isValid() || brokenTransfer) {
         const QString what = describeFailure(raw, safeUrl);
         qCWarning(lcHttp).noquote() << request.method << request.path << "failed after" << ms << "ms:" << what;
         throw ApiException::fromTransport(what);

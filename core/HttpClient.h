@@ -6,6 +6,7 @@
 #include <QList>
 #include <QLoggingCategory>
 #include <QObject>
+#include <QPointer>
 #include <QPair>
 #include <QSslCertificate>
 #include <QString>
@@ -15,6 +16,7 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -26,6 +28,29 @@ Q_DECLARE_LOGGING_CATEGORY(lcHttp)
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
+// Lets the owner of a request stop it while it runs (a download the user cancels). The request then
+// fails with ApiException::fromTransport("Request cancelled: ...") and `isCancelled()` stays true.
+class HttpCancel : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    void cancel()
+    {
+        if (m_cancelled)
+            return;
+        m_cancelled = true;
+        Q_EMIT cancelled();
+    }
+    bool isCancelled() const { return m_cancelled; }
+
+Q_SIGNALS:
+    void cancelled();
+
+private:
+    bool m_cancelled = false;
+};
+
 // The value of the first header called `name` (any letter case), or none.
 std::optional<QByteArray> findHttpHeader(const HttpHeaders &headers, const QByteArray &name);
 // Drops every header called `name` (any letter case) and appends name: value.
@@ -34,6 +59,8 @@ void replaceHttpHeader(HttpHeaders &headers, const QByteArray &name, const QByte
 struct HttpRequest {
     QByteArray method = "GET";
     QString path;                     // appended to the base address, e.g. "/app/v1/auth/me" (decoded text)
+    // `path` is already percent-encoded (a path segment that may itself hold "/", "%" or brackets).
+    bool pathEncoded = false;
     QUrlQuery query;
     std::optional<QJsonObject> body;  // sent as JSON when present
     HttpHeaders headers;
@@ -44,6 +71,11 @@ struct HttpRequest {
     bool usesStoredToken = false;
     // Set by the API client on the one retry after a token refresh; a retry is never refreshed again.
     bool isRetry = false;
+
+    // Optional: told of the reply's progress (bytes received, total or -1 when unknown).
+    std::function<void(qint64 received, qint64 total)> downloadProgress;
+    // Optional: stops the request when cancelled.
+    QPointer<HttpCancel> cancel;
 
     QByteArray header(const QByteArray &name) const;   // case-insensitive; empty when absent
     bool hasHeader(const QByteArray &name) const;
@@ -77,7 +109,8 @@ public:
 // Time-outs: the connect time-out bounds everything up to the request being on the wire (name lookup,
 // TCP, TLS handshake, sending); the receive time-out bounds every wait for the next bytes of the reply.
 // Transport failures are described so that connection and socket failures contain "Connection" and
-// time-outs contain "timeout".
+// time-outs contain "timeout". A reply whose connection broke after the status arrived (a body cut
+// short) is a transport failure too, never a reply with part of the body.
 class HttpClient : public QObject
 {
     Q_OBJECT

@@ -183,6 +183,7 @@ void Preferences::store(const QHash<QString, QString> &values)
 
 std::optional<QString> Preferences::getString(const QString &key) const
 {
+    QMutexLocker lock(&m_valuesMutex);
     const auto it = m_values.constFind(key);
     if (it == m_values.cend())
         return std::nullopt;
@@ -191,22 +192,34 @@ std::optional<QString> Preferences::getString(const QString &key) const
 
 void Preferences::setString(const QString &key, const QString &value)
 {
-    const auto it = m_values.constFind(key);
-    if (it != m_values.cend() && *it == value)
-        return;
-    QHash<QString, QString> next = m_values;
+    QMutexLocker writing(&m_writeMutex);
+    QHash<QString, QString> next;
+    {
+        QMutexLocker lock(&m_valuesMutex);
+        const auto it = m_values.constFind(key);
+        if (it != m_values.cend() && *it == value)
+            return;
+        next = m_values;
+    }
     next.insert(key, value);
     store(next); // throws; the cache keeps what is on disk
+    QMutexLocker lock(&m_valuesMutex);
     m_values = std::move(next);
 }
 
 void Preferences::remove(const QString &key)
 {
-    if (!m_values.contains(key))
-        return;
-    QHash<QString, QString> next = m_values;
+    QMutexLocker writing(&m_writeMutex);
+    QHash<QString, QString> next;
+    {
+        QMutexLocker lock(&m_valuesMutex);
+        if (!m_values.contains(key))
+            return;
+        next = m_values;
+    }
     next.remove(key);
     store(next);
+    QMutexLocker lock(&m_valuesMutex);
     m_values = std::move(next);
 }
 

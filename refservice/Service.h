@@ -24,6 +24,8 @@ public:
     bool start(QString *error); // loads or seeds the data folder
     quint16 listen(const QHostAddress &address, quint16 port) { return m_transport.listen(address, port); }
     Faults &faults() { return m_transport.faults(); }
+    // Answers a request in process, without the network or the faults (fuzzing, benchmarks).
+    Reply dispatch(const Request &request) { return m_transport.routes().dispatch(request); }
 
 private:
     ServiceContext m_context;

@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-httpserver-dev qt6-websockets-dev libqt6opengl6-dev libgl-dev libglx-dev libegl-dev libvulkan-dev libxkbcommon-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
-  qml6-module-qtquick-particles qml6-module-qttest qml6-module-qtqml
+  qml6-module-qtquick-particles qml6-module-qtquick-shapes qml6-module-qttest qml6-module-qtqml
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus dbus-user-session
   xvfb xauth openssl
   fonts-material-design-icons-iconfont fonts-noto-color-emoji

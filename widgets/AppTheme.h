@@ -42,6 +42,8 @@ class AppThemeData : public QObject
     Q_PROPERTY(qreal inputBorder MEMBER inputBorder CONSTANT)
     Q_PROPERTY(qreal inputFocusBorder MEMBER inputFocusBorder CONSTANT)
     Q_PROPERTY(int headerHeight MEMBER headerHeight CONSTANT)
+    // Layout: the widest a column of text and fields grows on a wide window (it is centred there).
+    Q_PROPERTY(int readableWidth MEMBER readableWidth CONSTANT)
 public:
     using QObject::QObject;
 
@@ -73,6 +75,7 @@ public:
     qreal inputBorder = 1.0;
     qreal inputFocusBorder = 1.6;
     int headerHeight = 56;
+    int readableWidth = 560;
 };
 
 // `AppTheme.light`: the one theme, installed by the app root.

@@ -1,8 +1,14 @@
-// Practice data figures: answer-to-durable latency of the outbox, pack decoding, and how outbox operations
-// grow with the number of stored records. Prints figures only.
+// Practice data figures: how long the controller's answer call keeps the event loop and how long its
+// record then takes to reach the disk, answer-to-durable latency of the outbox, pack decoding, and how
+// outbox operations grow with the number of stored records. Prints figures only.
 //
 //   tuvek_bench_practice [folder]   (the folder for the preferences files; default: a temporary folder)
+#include "core/ApiClient.h"
+#include "core/MemorySecureStorage.h"
 #include "core/Preferences.h"
+#include "providers/practice/PracticeNotifier.h"
+#include "services/practice/PracticeService.h"
+#include "support/TestServer.h"
 #include "core/QuestionImages.h"
 #include "providers/practice/QuestionImageQueue.h"
 #include "models/practice/PracticeResponse.h"
@@ -13,6 +19,8 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHttpServerResponder>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -27,7 +35,7 @@ namespace {
 template<typename T>
 T run(QCoro::Task<T> task)
 {
-    return QCoro::waitFor(std::move(task)); // the outbox completes at once; nothing here throws
+    return QCoro::waitFor(std::move(task)); // a nested event loop until done; nothing here throws
 }
 void run(QCoro::Task<> task)
 {
@@ -210,6 +218,79 @@ void growth(const QString &folder)
                 "raw write: Preferences::setString of a value of the same size (the durable write itself).\n");
 }
 
+// The controller over a loopback practice server with one 180-question subject; 180 records of other
+// sessions wait in the outbox. Each answer is timed twice: until the call returns to the event loop,
+// and until the saved indicator says the record is on disk.
+void answerCall(const QString &folder)
+{
+    std::printf("\n== Controller answer: call returned to the event loop / record on disk (180 records stored) ==\n");
+    QTemporaryDir dir(folder + QStringLiteral("/bench-XXXXXX"));
+    Preferences preferences(dir.filePath(QStringLiteral("preferences.json")));
+    fill(preferences, 180);
+    PracticeOutbox outbox(&preferences);
+
+    const QJsonObject pack = QJsonDocument::fromJson(packReply(180)).object().value(QLatin1String("pack")).toObject();
+    test::TestServer server;
+    server.http().setMissingHandler([&](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+        const QString path = request.url().path();
+        QJsonObject body{{"success", true}};
+        if (path.endsWith(QLatin1String("/start"))) {
+            body.insert("session_id", "bench-session");
+            body.insert("question", QJsonObject{{"subject", "Use of English"},
+                                                {"subject_names", QJsonArray{"Use of English"}},
+                                                {"mode", "untimed_solution"},
+                                                {"question_number", 1}});
+            body.insert("pack", pack);
+        } else if (path.endsWith(QLatin1String("/pack"))) {
+            body.insert("pack", pack);
+        }
+        responder.write(QJsonDocument(body), QHttpServerResponder::StatusCode::Ok);
+    });
+    MemorySecureStorage storage;
+    ApiClient::Config config;
+    config.baseUrl = server.baseUrl();
+    config.storage = &storage;
+    ApiClient api(config);
+    PracticeNotifier::Dependencies deps;
+    deps.service = std::make_unique<PracticeService>(&api);
+    deps.outbox = &outbox;
+    deps.preferences = &preferences;
+    PracticeNotifier controller(std::move(deps));
+    if (!QCoro::waitFor(controller.startPractice(QStringLiteral("untimed_solution"), std::nullopt,
+                                                 QStringLiteral("government"), QStringLiteral("Use of English"), 2019))) {
+        std::printf("could not start: %s\n", qPrintable(controller.error()));
+        return;
+    }
+
+    QList<double> call, disk;
+    QElapsedTimer t;
+    const int samples = 300;
+    for (int i = 0; i < samples; ++i) {
+        t.start();
+        QCoro::Task<> answering = controller.answer(QStringLiteral("ABCD").mid(i % 4, 1));
+        call.append(t.nsecsElapsed() / 1000.0);
+        if (controller.saveState() != SaveState::Saved) {
+            QEventLoop loop;
+            QObject::connect(&controller, &PracticeNotifier::saveStateChanged, &loop, [&] {
+                if (controller.saveState() != SaveState::Saving)
+                    loop.quit();
+            });
+            loop.exec();
+        }
+        disk.append(t.nsecsElapsed() / 1000.0);
+        run(std::move(answering));
+        if (i % 2 == 1)
+            run(controller.next()); // a new question every other answer; the others change an answer
+    }
+    const Stats c = stats(call), d = stats(disk);
+    std::printf("%-40s %10s %10s %10s\n", "", "p50 ms", "p99 ms", "max ms");
+    std::printf("%-40s %10.3f %10.3f %10.3f\n", "answer call (GUI thread busy)", c.p50 / 1000, c.p99 / 1000, c.max / 1000);
+    std::printf("%-40s %10.3f %10.3f %10.3f\n", "answer until on disk (saved indicator)", d.p50 / 1000, d.p99 / 1000,
+                d.max / 1000);
+    std::printf("outbox records at the end: %d; pending for the session: %d\n",
+                int(run(outbox.forSession(QStringLiteral("bench-session"))).size()) + 180, controller.pendingSync());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -217,6 +298,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
     std::printf("Practice data benchmarks (folder %s)\n", qPrintable(folder));
+    answerCall(folder);
     answerLatency(folder);
     packDecoding();
     growth(folder);

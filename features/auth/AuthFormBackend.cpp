@@ -1,8 +1,20 @@
 #include "features/auth/AuthFormBackend.h"
 
+#include "providers/accounts/AuthNotifier.h"
+
 namespace tuvek {
 
 AuthFormBackend::AuthFormBackend(QObject *parent) : QObject(parent) { }
+
+AuthNotifier *AuthFormBackend::authNotifier() const
+{
+    return m_notifier ? m_notifier.data() : AuthNotifier::instance();
+}
+
+void AuthFormBackend::setAuthNotifier(AuthNotifier *notifier)
+{
+    m_notifier = notifier;
+}
 
 void AuthFormBackend::setObscured(bool obscured)
 {

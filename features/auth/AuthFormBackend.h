@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 namespace tuvek {
+
+class AuthNotifier;
 
 // What the login and sign-up screens' backends share: the hidden-password switch, the running request
 // (the busy button) and the error line.
@@ -24,6 +27,11 @@ public:
 
     Q_INVOKABLE void toggleObscured() { setObscured(!m_obscured); }
 
+    // The sign-in state this screen publishes to; its account service carries the requests. The app's
+    // holder unless another one is set.
+    AuthNotifier *authNotifier() const;
+    void setAuthNotifier(AuthNotifier *notifier);
+
 Q_SIGNALS:
     void obscuredChanged();
     void submittingChanged();
@@ -36,6 +44,7 @@ protected:
     void _setError(const QString &error);
 
 private:
+    QPointer<AuthNotifier> m_notifier;
     bool m_obscured = true;
     bool m_submitting = false;
     QString m_error;

@@ -28,10 +28,14 @@ QCoro::Task<> LoginBackend::_submit()
     _setSubmitting(true);
     _setError(QString());
 
+    QPointer<AuthNotifier> notifier(authNotifier());
+    AuthService service = notifier->service();
     std::exception_ptr failure;
     try {
-        User user = co_await AuthService().login(phone, password);
-        co_await AuthNotifier::instance()->setUser(std::move(user));
+        // A refusal arrives as ApiException with the server's words.
+        User user = co_await service.login(phone, password);
+        if (notifier)
+            co_await notifier->setUser(std::move(user));
         if (self)
             appRouter().go(QStringLiteral("/home"));
     } catch (...) {

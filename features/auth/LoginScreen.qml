@@ -26,9 +26,9 @@ Page {
 
         ColumnLayout {
             id: column
-            x: 24
+            x: (parent.width - width) / 2
             y: 8
-            width: parent.width - 48
+            width: Math.min(parent.width - 48, AppTheme.light.readableWidth)
             spacing: 0
 
             Label {

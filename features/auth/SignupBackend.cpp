@@ -95,12 +95,17 @@ QCoro::Task<> SignupBackend::_submit()
     _setSubmitting(true);
     _setError(QString());
 
+    QPointer<AuthNotifier> notifier(authNotifier());
+    AuthService service = notifier->service();
     std::exception_ptr failure;
     try {
-        co_await AuthService().completeSignup(m_fullName.trimmed(), m_phone.trimmed(), m_selected,
-                                              *parseExamYear(m_examYear), m_password);
+        const QJsonObject reply = co_await service.completeSignup(
+            m_fullName.trimmed(), m_phone.trimmed(), m_selected, *parseExamYear(m_examYear), m_password);
+        // A refusal (`success` false) creates no account: it fails here with the server's words.
+        AuthService::requireAccepted(reply);
         // A profile that cannot be loaded leaves the sign-in state as it was; the account is active anyway.
-        co_await AuthNotifier::instance()->refreshFromServer();
+        if (notifier)
+            co_await notifier->refreshFromServer();
     } catch (...) {
         failure = std::current_exception();
     }

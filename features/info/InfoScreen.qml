@@ -41,9 +41,9 @@ Page {
 
         ColumnLayout {
             id: column
-            x: 24
+            x: (parent.width - width) / 2
             y: 0
-            width: parent.width - 48
+            width: Math.min(parent.width - 48, AppTheme.light.readableWidth)
             spacing: 0
 
             Heading { text: "TUVEK JAMB AI" }

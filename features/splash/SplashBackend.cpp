@@ -1,31 +1,44 @@
 #include "features/splash/SplashBackend.h"
 
 #include "core/Clock.h"
-#include "shell/AppRouter.h"
+#include "core/MessageError.h"
 #include "providers/accounts/AuthNotifier.h"
 #include "services/accounts/AuthService.h"
 #include "services/accounts/VersionService.h"
-
-#include <QPointer>
+#include "shell/AppRouter.h"
 
 namespace tuvek {
 
 namespace {
-Clock *&defaultClock()
+QString reasonOf(std::exception_ptr failure)
 {
-    static Clock *clock = nullptr;
-    return clock;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const MessageError &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
 }
 } // namespace
 
-SplashBackend::SplashBackend(QObject *parent)
-    : QObject(parent), m_clock(defaultClock() ? defaultClock() : Clock::system())
+SplashBackend::SplashBackend(QObject *parent) : QObject(parent) { }
+
+Clock *SplashBackend::clock() const
 {
+    return m_clock ? m_clock : Clock::system();
 }
 
-void SplashBackend::setDefaultClock(Clock *clock)
+AuthNotifier *SplashBackend::notifier() const
 {
-    defaultClock() = clock;
+    return m_notifier ? m_notifier.data() : AuthNotifier::instance();
+}
+
+void SplashBackend::setAuthNotifier(AuthNotifier *notifier)
+{
+    m_notifier = notifier;
 }
 
 QVariant SplashBackend::updateInfo() const
@@ -41,12 +54,37 @@ void SplashBackend::start()
     _boot();
 }
 
+void SplashBackend::retry()
+{
+    if (m_storeFailure.isEmpty())
+        return;
+    _setStoreFailure(QString());
+    _decide(true);
+}
+
+void SplashBackend::continueWithoutSignIn()
+{
+    if (m_storeFailure.isEmpty())
+        return;
+    _setStoreFailure(QString());
+    appRouter().go(QStringLiteral("/welcome"));
+}
+
+void SplashBackend::_setStoreFailure(const QString &reason)
+{
+    const QString text = reason.isEmpty() ? QString()
+                                          : QStringLiteral("Your saved sign-in could not be read: ") + reason;
+    if (m_storeFailure == text)
+        return;
+    m_storeFailure = text;
+    Q_EMIT storeFailureChanged();
+}
+
 QCoro::Task<> SplashBackend::_boot()
 {
     QPointer<SplashBackend> self(this);
-    Clock *clock = m_clock;
 
-    co_await clock->sleep(kStartWait);
+    co_await clock()->sleep(kStartWait);
     if (!self)
         co_return;
 
@@ -64,23 +102,44 @@ QCoro::Task<> SplashBackend::_boot()
     }
     if (!self)
         co_return;
+    co_await self->_decide(false);
+}
 
-    if (AuthNotifier::instance()->state().loading()) {
-        co_await clock->sleep(kRestoreGrace);
-        if (!self)
-            co_return;
-    }
+QCoro::Task<> SplashBackend::_decide(bool restoreFirst)
+{
+    QPointer<SplashBackend> self(this);
+    QPointer<AuthNotifier> notifier(this->notifier());
 
-    bool hasToken = false;
-    try {
-        hasToken = co_await AuthService().hasSession();
-    } catch (...) {
-        co_return; // a store that cannot be read ends the start without a decision
+    if (restoreFirst) {
+        co_await notifier->restore();
+    } else if (notifier->state().loading()) {
+        co_await clock()->sleep(kRestoreGrace);
     }
-    if (!self)
+    if (!self || !notifier)
         co_return;
 
-    const bool signedIn = hasToken && AuthNotifier::instance()->state().isSignedIn();
+    // A store that cannot be read decides nothing: the candidate chooses between trying again and going
+    // on without the saved sign-in.
+    if (!notifier->restoreFailure().isEmpty()) {
+        self->_setStoreFailure(notifier->restoreFailure());
+        co_return;
+    }
+    bool hasToken = false;
+    std::exception_ptr failure;
+    try {
+        AuthService service = notifier->service();
+        hasToken = co_await service.hasSession();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !notifier)
+        co_return;
+    if (failure) {
+        self->_setStoreFailure(reasonOf(failure));
+        co_return;
+    }
+
+    const bool signedIn = hasToken && notifier->state().isSignedIn();
     appRouter().go(signedIn ? QStringLiteral("/home") : QStringLiteral("/welcome"));
 }
 

@@ -1,11 +1,13 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Tuvek
 
 // The first screen of every start: the brand on its gradient, with a 1100 ms entrance. The logo
 // card grows from 0.75 over the whole run and fades in over the first 60 %; the name and tagline
 // fade in with it and slide up from 30 % of their height between 35 % and 100 % of the run; the
-// spinner fades in with the logo.
+// spinner fades in with the logo. When the saved sign-in cannot be read, a card in the spinner's
+// place says so and offers trying again or going on without it.
 Page {
     id: splash
 
@@ -72,9 +74,49 @@ Page {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 32
             height: 32
-            running: true
+            visible: boot.storeFailure === ""
+            running: visible
             opacity: splash.fade
             palette.dark: "white"
+        }
+
+        AppCard {
+            objectName: "storeFailureCard"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(420, splash.width - 48)
+            visible: boot.storeFailure !== ""
+            padding: 20
+
+            ColumnLayout {
+                width: parent.width
+                spacing: 12
+
+                MaterialIcon {
+                    name: "lock_outline"
+                    size: 28
+                    Layout.alignment: Qt.AlignHCenter
+                }
+                Label {
+                    objectName: "storeFailureText"
+                    text: boot.storeFailure
+                    color: AppTheme.light.text
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    Layout.fillWidth: true
+                }
+                AppFilledButton {
+                    objectName: "retryButton"
+                    text: "Try again"
+                    Layout.topMargin: 4
+                    onClicked: boot.retry()
+                }
+                AppTextButton {
+                    objectName: "continueButton"
+                    text: "Continue without signing in"
+                    Layout.alignment: Qt.AlignHCenter
+                    onClicked: boot.continueWithoutSignIn()
+                }
+            }
         }
     }
 
@@ -92,6 +134,7 @@ Page {
     // The boot sequence: sign-in decision or the forced-update dialog, built only when it is needed.
     SplashBackend {
         id: boot
+        objectName: "bootBackend"
     }
 
     Loader {

@@ -1,5 +1,6 @@
 #include "providers/accounts/AuthNotifier.h"
 
+#include "core/MessageError.h"
 #include "services/NotificationService.h"
 
 #include <QPointer>
@@ -7,26 +8,21 @@
 namespace tuvek {
 
 namespace {
-QPointer<AuthNotifier> &installed()
+QString reasonOf(const std::exception &e)
 {
-    static QPointer<AuthNotifier> notifier;
-    return notifier;
+    if (const auto *error = dynamic_cast<const MessageError *>(&e))
+        return error->message();
+    return QString::fromUtf8(e.what());
 }
 } // namespace
 
 AuthNotifier *AuthNotifier::instance()
 {
-    if (!installed())
-        installed() = new AuthNotifier();
-    return installed();
+    static AuthNotifier *notifier = new AuthNotifier(AuthService());
+    return notifier;
 }
 
-void AuthNotifier::setInstance(AuthNotifier *notifier)
-{
-    installed() = notifier;
-}
-
-AuthNotifier::AuthNotifier(QObject *parent) : QObject(parent)
+AuthNotifier::AuthNotifier(AuthService service, QObject *parent) : QObject(parent), m_service(service)
 {
     // Starts on the next turn of the event loop, so that whoever creates the holder sees "restoring" and
     // every change after it, whatever the speed of the store.
@@ -50,14 +46,21 @@ QCoro::Task<> AuthNotifier::_restore()
     AuthService service = m_service;
     std::optional<User> cached;
     bool has = false;
+    QString failure;
     try {
         cached = co_await service.cachedUser();
         has = co_await service.hasSession();
+    } catch (const std::exception &e) {
+        // A store that cannot be read counts as no saved sign-in; the reason is kept for the boot.
+        failure = reasonOf(e);
+        has = false;
     } catch (...) {
-        // A store that cannot be read counts as no saved sign-in.
+        failure = QStringLiteral("unknown error");
+        has = false;
     }
     if (!self)
         co_return;
+    self->m_restoreFailure = failure;
     if (!has || !cached) {
         self->_publish(AuthState::signedOut());
         co_return;
@@ -65,6 +68,11 @@ QCoro::Task<> AuthNotifier::_restore()
     self->_publish(AuthState::signedIn(*cached));
     self->refreshFromServer();
     NotificationService::instance().registerToken();
+}
+
+QCoro::Task<> AuthNotifier::restore()
+{
+    return _restore();
 }
 
 QCoro::Task<> AuthNotifier::refreshFromServer()
@@ -89,7 +97,8 @@ QCoro::Task<> AuthNotifier::setUser(User user)
 QCoro::Task<> AuthNotifier::clearLocal()
 {
     QPointer<AuthNotifier> self(this);
-    co_await AuthService().clearLocal();
+    AuthService service = m_service;
+    co_await service.clearLocal();
     if (self)
         self->_publish(AuthState::signedOut());
 }

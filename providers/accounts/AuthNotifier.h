@@ -12,6 +12,7 @@ namespace tuvek {
 
 // The app-wide holder of the sign-in state. At creation it publishes "restoring" and restores the saved
 // sign-in from the encrypted store in the background: the cached candidate at once, then a profile refresh.
+// Every account operation goes through the AuthService it was made with (its API client and store).
 class AuthNotifier : public QObject
 {
     Q_OBJECT
@@ -20,15 +21,21 @@ class AuthNotifier : public QObject
     Q_PROPERTY(QVariant user READ userValue NOTIFY stateChanged)
 
 public:
-    // Created on first use; lives as long as the process.
+    // The app's holder, over the process-wide API client and store; created on first use, lives as long
+    // as the process.
     static AuthNotifier *instance();
-    // Tests install a fresh holder (the caller keeps ownership); nullptr returns to the default one.
-    static void setInstance(AuthNotifier *notifier);
 
-    // Starts restoring at once.
-    explicit AuthNotifier(QObject *parent = nullptr);
+    // Starts restoring on the next turn of the event loop.
+    explicit AuthNotifier(AuthService service, QObject *parent = nullptr);
+
+    // The account service every operation of this holder uses; screens working on the same sign-in use it
+    // too.
+    const AuthService &service() const { return m_service; }
 
     const AuthState &state() const { return m_state; }
+    // Why the last restore could not read the encrypted store (a locked keyring, no Secret Service); empty
+    // when it could. Such a restore publishes signed out.
+    QString restoreFailure() const { return m_restoreFailure; }
     bool loading() const { return m_state.loading(); }
     bool signedIn() const { return m_state.isSignedIn(); }
     QVariant userValue() const;
@@ -42,6 +49,9 @@ public:
     QCoro::Task<> clearLocal();
     // Logs out on the server (failures ignored), clears the store, then publishes signed out.
     QCoro::Task<> logout();
+    // Reads the saved sign-in again (after the store could not be read) and publishes the outcome, as the
+    // first restore does; completes when it is published.
+    QCoro::Task<> restore();
 
 Q_SIGNALS:
     void stateChanged(const tuvek::AuthState &state);
@@ -52,6 +62,7 @@ private:
 
     AuthService m_service;
     AuthState m_state = AuthState::restoring();
+    QString m_restoreFailure;
 };
 
 } // namespace tuvek

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clock.h"
+#include "models/practice/PracticeKinds.h"
 #include "models/practice/PracticeState.h"
 #include "models/practice/PracticeWire.h"
 
@@ -56,7 +57,8 @@ public:
     Stopwatch stopwatch;
     QDateTime adoptedAt;
 
-    bool isTimed() const { return mode == QLatin1String("timed"); }
+    SessionMode kind() const { return sessionModeOf(mode); }
+    bool isTimed() const { return kind() == SessionMode::Timed; }
     // The pack of the current subject; empty when none is loaded.
     const QList<PackQuestion> &currentPack() const;
     // `index` clamped to the current pack; -1 when the pack is empty.

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "core/Clock.h"
-#include "providers/practice/QuestionImageQueue.h"
+#include "models/practice/PracticeKinds.h"
 #include "models/practice/PracticeResponse.h"
 #include "models/practice/PracticeState.h"
 #include "providers/practice/LocalSession.h"
+#include "providers/practice/QuestionImageQueue.h"
 
-#include <QDateTime>
 #include <QObject>
 #include <QStringList>
-#include <QVariantMap>
 
 #include <QCoroTask>
 
@@ -19,9 +18,12 @@
 
 namespace tuvek {
 
+class AnswerSync;
+class PackLoader;
 class PracticeOutbox;
 class PracticeService;
-class WriteChain;
+class Preferences;
+class SessionClock;
 
 // The app's lifecycle as the practice engine sees it.
 enum class AppLifecycleState { Resumed, Inactive, Hidden, Paused, Detached };
@@ -37,18 +39,49 @@ struct JumpTarget {
     std::optional<QString> subject;
 };
 
-// Runs practice sessions: the one app-wide owner of the running session. It adopts a session from the
-// server's reply, loads its packs, records answers (each one durable in the outbox before it is sent),
-// moves through questions and subjects, keeps the clock, syncs in the background and finishes the
-// session. Every change publishes a new immutable PracticeState (`stateChanged`). Failures are
-// published as `error` (and `errorCode` for refused starts); the operations then return false.
+// Runs practice sessions: the one app-wide owner of the running session. A thin coordinator over
+// named pieces: SessionFacts (reply -> session facts), SubjectNavigation (moves on the LocalSession),
+// PackLoader (packs on demand and in the background), AnswerSync (outbox writes, debounced sync,
+// pending count, save state) and SessionClock (tick, expiry, retry pacing). Every change publishes a
+// new immutable PracticeState (`stateChanged`) and notifies each screen-bound property that changed;
+// the one-second tick notifies only the time properties. Failures are published as `error` (and
+// `errorCode` for refused starts); the operations then return false.
 class PracticeNotifier : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    Q_PROPERTY(QString errorCode READ errorCode NOTIFY errorChanged)
+    Q_PROPERTY(QString sessionId READ sessionId NOTIFY sessionChanged)
+    Q_PROPERTY(bool guest READ guest NOTIFY sessionChanged)
+    Q_PROPERTY(int remainingSeconds READ remainingSeconds NOTIFY remainingSecondsChanged)
+    Q_PROPERTY(QString timeText READ timeText NOTIFY remainingSecondsChanged)
+    Q_PROPERTY(bool timerRunning READ timerRunning NOTIFY timerRunningChanged)
+    Q_PROPERTY(bool hasQuestion READ hasQuestion NOTIFY questionChanged)
+    Q_PROPERTY(QString currentSubject READ currentSubject NOTIFY questionChanged)
+    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY questionChanged)
+    Q_PROPERTY(int questionCount READ questionCount NOTIFY questionChanged)
+    Q_PROPERTY(QString selectedLetter READ selectedLetter NOTIFY questionChanged)
+    Q_PROPERTY(int answeredCount READ answeredCount NOTIFY answeredCountChanged)
+    Q_PROPERTY(QString lastAnswerLetter READ lastAnswerLetter NOTIFY answerFeedbackChanged)
+    Q_PROPERTY(int pendingSync READ pendingSync NOTIFY pendingSyncChanged)
+    Q_PROPERTY(tuvek::SaveState saveState READ saveState NOTIFY saveStateChanged)
+    Q_PROPERTY(bool allSaved READ allSaved NOTIFY saveStateChanged)
+    Q_PROPERTY(int packVersion READ packVersion NOTIFY packVersionChanged)
+    Q_PROPERTY(bool isComplete READ isComplete NOTIFY isCompleteChanged)
 public:
-    // The production controller: a PracticeService over the shared API client, the shared outbox and
-    // the real clock.
+    // What the controller works with; each one left empty is the process-wide default (a
+    // PracticeService over the shared API client, the shared outbox, the real clock, the shared
+    // preferences store for the guest key).
+    struct Dependencies {
+        std::unique_ptr<PracticeService> service;
+        PracticeOutbox *outbox = nullptr;
+        Clock *clock = nullptr;
+        Preferences *preferences = nullptr;
+    };
+
     explicit PracticeNotifier(QObject *parent = nullptr);
+    explicit PracticeNotifier(Dependencies dependencies, QObject *parent = nullptr);
     // For tests and tools: any service, outbox and clock (none of them owned except the service).
     PracticeNotifier(std::unique_ptr<PracticeService> service, PracticeOutbox *outbox, Clock *clock,
                      QObject *parent = nullptr);
@@ -71,18 +104,24 @@ public:
 
     QCoro::Task<> answer(QString letter);
     // Moves forward. In "untimed" sessions, leaving an unanswered question with a known solution first
-    // returns the reveal record ("question_number", "total_questions", "correct_answer", "explanation")
-    // and stays; the next call moves on.
-    QCoro::Task<std::optional<QVariantMap>> next();
+    // returns its reveal record and stays; the next call moves on.
+    QCoro::Task<std::optional<RevealRecord>> next();
     QCoro::Task<> previous();
     QCoro::Task<> jump(JumpTarget target);
-    // With every subject completed, finishes the session. Otherwise returns the confirmation record
-    // ("completed", "total", "remaining") and changes nothing.
-    QCoro::Task<std::optional<QVariantMap>> submit();
+    // With every subject completed, finishes the session. Otherwise returns the submit check and
+    // changes nothing.
+    QCoro::Task<std::optional<SubmitCheck>> submit();
     QCoro::Task<> forceSubmit();
     // Syncs for at most 2 seconds, then resets. Unsent answers stay in the outbox for a later resume.
     QCoro::Task<> leave();
     void reset();
+    // The candidate signed out (log-out or forced logout): nothing is sent any more; the session's
+    // answers still on their way to the disk get at most 2 seconds to land, then the controller resets.
+    // The outbox keeps them for a later resume by the same candidate.
+    QCoro::Task<> signedOut();
+    // Registers `signedOut` as the practice step of the sign-out hooks (log-out and the clearing after a
+    // forced logout). The app-wide controller does this when it is created.
+    void watchSignOut();
 
     QStringList takeNewImageUrls();
     bool hasNewImages() const;
@@ -92,7 +131,29 @@ public:
     void onApplicationStateChanged(Qt::ApplicationState state);
 
     // The running session (read-only), or none.
-    const LocalSession *session() const { return _session.get(); }
+    const LocalSession *session() const { return m_session.get(); }
+
+    // Screen-bound properties.
+    bool loading() const { return m_state.loading(); }
+    QString error() const { return m_state.error().value_or(QString()); }
+    QString errorCode() const { return m_state.errorCode().value_or(QString()); }
+    QString sessionId() const { return m_state.sessionId().value_or(QString()); }
+    bool guest() const { return m_state.guest(); }
+    int remainingSeconds() const { return m_state.secondsRemaining(); }
+    QString timeText() const;
+    bool timerRunning() const { return m_state.timerRunning(); }
+    bool hasQuestion() const { return m_state.question().has_value(); }
+    QString currentSubject() const;
+    int currentIndex() const;
+    int questionCount() const;
+    QString selectedLetter() const;
+    int answeredCount() const { return m_answeredCount; }
+    QString lastAnswerLetter() const { return m_state.lastAnswerLetter().value_or(QString()); }
+    int pendingSync() const { return m_state.pendingSync(); }
+    SaveState saveState() const;
+    bool allSaved() const { return saveState() == SaveState::Saved; }
+    int packVersion() const { return m_state.packVersion(); }
+    bool isComplete() const { return m_state.isComplete(); }
 
     static constexpr std::chrono::milliseconds tickInterval{1000};
     static constexpr std::chrono::milliseconds flushDelay{700};
@@ -105,52 +166,61 @@ Q_SIGNALS:
     // A sync run ended (the controller is no longer flushing).
     void flushIdle();
 
+    void loadingChanged();
+    void errorChanged();
+    void sessionChanged();
+    void remainingSecondsChanged();
+    void timerRunningChanged();
+    void questionChanged();
+    void answeredCountChanged();
+    void answerFeedbackChanged();
+    void pendingSyncChanged();
+    void saveStateChanged();
+    void packVersionChanged();
+    void isCompleteChanged();
+
 private:
+    // Publication (PracticeNotifierPublish.cpp).
     void _set(PracticeState state);
+    void _setQuietly(PracticeState state);
+    void _notifyChanges(const PracticeState &before);
     void _publish(bool clearFeedback = false);
     void _afterNav();
-    QCoro::Task<bool> _adopt(PracticeResponse reply, bool guest, std::optional<QString> demoKey);
-    QCoro::Task<bool> _ensurePack(QString subject);
-    QCoro::Task<> _prefetchPacks();
-    QList<PackQuestion> _parsePack(const QJsonObject &pack);
-    QCoro::Task<> _finish(QString kind);
-    QCoro::Task<> _enqueueAnswer(QString answeredAt, QString letter, qint64 questionId,
-                                 QString sessionId);
-    QCoro::Task<> _pruneOutbox();
-    // True when the session is timed and out of time: then force-submits and the caller stops.
-    bool _expiredNow() const;
-    QString _answerTime();
-    bool _isCurrent(quint64 serial) const { return _session && _sessionSerial == serial; }
     void _failStart(const PracticeResponse &reply, const QString &fallback);
     void _failWithError(const QString &text);
+    void _onTicked(int seconds);
 
-    // Timing and sync.
-    void _startTicker();
-    void _stopTimers();
-    void _onTick();
-    void _scheduleFlush();
-    QCoro::Task<> _flush();
-    QCoro::Task<> _refreshPending();
+    // Sessions (PracticeNotifier.cpp).
+    QCoro::Task<bool> _adopt(PracticeResponse reply, bool guest, std::optional<QString> demoKey);
+    QCoro::Task<bool> _ensurePack(QString subject);
+    void _storePack(const QString &subject, QList<PackQuestion> questions);
+    QCoro::Task<> _finish(FinishKind kind);
+    void _forgetSession();
+    bool _isCurrent(quint64 serial) const { return m_session && m_sessionSerial == serial; }
+    std::optional<QString> _storedGuestKey() const;
+    void _storeGuestKey(const QString &key, const QString &mode);
 
-    std::unique_ptr<PracticeService> _service;
-    PracticeOutbox *_outbox;
-    Clock *_clock;
+    // Answers and moves (PracticeNavigation.cpp).
+    // True when the session is timed and out of time: then the caller force-submits and stops.
+    bool _expiredNow() const;
+    QString _answerTime();
+
+    std::unique_ptr<PracticeService> m_service;
+    PracticeOutbox *m_outbox;
+    Clock *m_clock;
+    Preferences *m_preferences;  // nullptr: the process-wide store, looked up on use
     PracticeState m_state;
 
-    std::unique_ptr<LocalSession> _session;
-    quint64 _sessionSerial = 0;  // raised by every adoption
-    std::unique_ptr<ClockTimer> _ticker;
-    std::unique_ptr<ClockTimer> _flushTimer;
-    int _tickCount = 0;
-    bool _flushing = false;
-    bool _flushAgain = false;
-    bool _positionDirty = false;
-    quint64 _positionVersion = 0;  // raised by every move
-    bool _finishing = false;
-    std::optional<std::chrono::microseconds> _lastFinishAt;  // monotonic time
-    WriteChain *_writeChain;
-    QuestionImageQueue _images;
-    QDateTime _lastAnswerAt;
+    std::unique_ptr<LocalSession> m_session;
+    quint64 m_sessionSerial = 0;  // raised by every adoption
+    bool m_finishing = false;
+    int m_answeredCount = 0;
+    std::optional<QString> m_guestKeyInMemory;  // the guest key of this run when storing it failed
+    SessionClock *m_clockTicker;
+    PackLoader *m_packs;
+    AnswerSync *m_sync;
+    QuestionImageQueue m_images;
+    QDateTime m_lastAnswerAt;
 };
 
 // The app-wide holder of the practice controller.

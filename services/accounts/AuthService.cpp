@@ -1,6 +1,7 @@
 #include "services/accounts/AuthService.h"
 
 #include "core/ApiClient.h"
+#include "core/ApiException.h"
 #include "core/SecureStorage.h"
 #include "models/Decode.h"
 #include "services/NotificationService.h"
@@ -58,6 +59,7 @@ QCoro::Task<User> AuthService::login(QString phone, QString password)
     ApiClient *api = m_api;
     SecureStorage *storage = m_storage;
     const QJsonObject reply = co_await api->post(QStringLiteral("/app/v1/auth/login"), loginBody(phone, password));
+    requireAccepted(reply);
     const QString access = decode::requireString(reply, "access_token"_L1);
     const QString refresh = decode::requireString(reply, "refresh_token"_L1);
     const QJsonObject user = decode::requireObject(reply, "user"_L1);
@@ -134,6 +136,26 @@ QCoro::Task<> AuthService::clearLocal()
 {
     co_await m_storage->clearAuth();
     SignOutHooks::runAll();
+}
+
+void AuthService::requireAccepted(const QJsonObject &reply)
+{
+    if (reply.value("success"_L1) != QJsonValue(false))
+        return;
+    std::optional<QString> message = ApiException::presentText(reply.value("message"_L1));
+    std::optional<QString> code = ApiException::presentText(reply.value("error"_L1));
+    const QJsonValue detail = reply.value("detail"_L1);
+    if (detail.isObject()) {
+        if (!message)
+            message = ApiException::presentText(detail.toObject().value("message"_L1));
+        if (!code)
+            code = ApiException::presentText(detail.toObject().value("error"_L1));
+    } else if (!message && detail.isString()) {
+        message = detail.toString();
+    }
+    if (!message || message->trimmed().isEmpty())
+        throw DecodeError(QStringLiteral("The server refused without saying why."));
+    throw ApiException(code.value_or(QStringLiteral("refused")), *message);
 }
 
 } // namespace tuvek

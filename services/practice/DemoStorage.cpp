@@ -4,15 +4,17 @@
 
 namespace tuvek {
 
-std::optional<QString> DemoStorage::key()
+std::optional<QString> DemoStorage::key(Preferences *preferences)
 {
-    return Preferences::instance()->getString(QStringLiteral("demo_guest_session_key"));
+    Preferences *store = preferences ? preferences : Preferences::instance();
+    return store->getString(QStringLiteral("demo_guest_session_key"));
 }
 
-void DemoStorage::save(const QString &key, const QString &mode)
+void DemoStorage::save(const QString &key, const QString &mode, Preferences *preferences)
 {
-    Preferences::instance()->setString(QStringLiteral("demo_guest_session_key"), key);
-    Preferences::instance()->setString(QStringLiteral("demo_guest_mode"), mode);
+    Preferences *store = preferences ? preferences : Preferences::instance();
+    store->setString(QStringLiteral("demo_guest_session_key"), key);
+    store->setString(QStringLiteral("demo_guest_mode"), mode);
 }
 
 } // namespace tuvek

@@ -1,15 +1,19 @@
 #include "services/practice/PracticeOutbox.h"
 
 #include "core/Preferences.h"
-#include "models/Decode.h"
+#include "services/practice/OutboxStore.h"
+#include "services/practice/OutboxWorker.h"
 
-#include <QHash>
-#include <QJsonDocument>
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QPromise>
 #include <QRegularExpression>
-#include <QSet>
 #include <QTimeZone>
 
-#include <algorithm>
+#include <coroutine>
+#include <exception>
+#include <memory>
+#include <type_traits>
 
 namespace tuvek {
 
@@ -17,250 +21,62 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The stored object, with its records in stored order. Each record is kept as its JSON text, so that
-// records an operation does not touch are written back exactly as they were read.
-struct StoredOutbox {
-    struct Entry {
-        QString key;
-        QStringView raw;   // the record's JSON text: a slice of `text` or of `fresh`
-        QString fresh;     // the text of a record written by this operation
-    };
-    QString text;          // the stored value as read
-    QList<Entry> entries;
-    QHash<QString, qsizetype> index; // key -> position in entries, valid until an entry is removed
-    QJsonObject values;    // the same records decoded, by key
+// Runs `work` on the outbox's worker thread after every job posted before; the future carries its
+// result or its exception back to the caller's thread.
+template<typename T, typename Work>
+QFuture<T> onWorker(Work work)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    OutboxWorker::shared()->post([promise, work = std::move(work)]() mutable {
+        try {
+            if constexpr (std::is_void_v<T>)
+                work();
+            else
+                promise->addResult(work());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
+}
 
-    qsizetype indexOf(const QString &key) const { return index.value(key, -1); }
-
-    // The entry under key; a new one at the end when there is none.
-    Entry &slot(const QString &key)
-    {
-        const qsizetype existing = indexOf(key);
-        if (existing >= 0)
-            return entries[existing];
-        index.insert(key, entries.size());
-        Entry &e = entries.emplace_back();
-        e.key = key;
-        return e;
-    }
-
-    void put(const QString &key, QStringView raw) { slot(key).raw = raw; }
-
-    void putFresh(const QString &key, QString raw)
-    {
-        Entry &e = slot(key);
-        e.fresh = std::move(raw);
-        e.raw = e.fresh;
-    }
-};
-
-// Walks a JSON text that is already known to be a valid object and yields its members in order.
-class MemberScanner
+// Waits for a future from the worker and resumes the coroutine exactly once on its own thread. (A
+// watcher set on a future that finishes meanwhile may report the end twice, hence the single shot.)
+template<typename T>
+class Finished
 {
 public:
-    explicit MemberScanner(QStringView text) : m_text(text) {}
-
-    // Appends the members of the top-level object; a repeated key keeps its first place and takes
-    // its last value (as a JSON reader would).
-    void scan(StoredOutbox &out)
+    explicit Finished(QFuture<T> future)
+        : m_future(std::move(future))
     {
-        skipSpace();
-        ++m_pos; // '{'
-        skipSpace();
-        if (peek() == u'}')
-            return;
-        while (m_pos < m_text.size()) {
-            skipSpace();
-            QString key = readString();
-            skipSpace();
-            ++m_pos; // ':'
-            skipSpace();
-            const qsizetype start = m_pos;
-            skipValue();
-            out.put(key, m_text.mid(start, m_pos - start));
-            skipSpace();
-            if (peek() == u',') {
-                ++m_pos;
-                continue;
-            }
-            break; // '}'
-        }
+    }
+    bool await_ready() const { return m_future.isFinished(); }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        auto *watcher = new QFutureWatcher<T>();
+        QObject::connect(
+            watcher, &QFutureWatcherBase::finished, watcher,
+            [watcher, waiting] {
+                watcher->deleteLater();
+                waiting.resume();
+            },
+            Qt::SingleShotConnection);
+        watcher->setFuture(m_future);
+    }
+    T await_resume()
+    {
+        if constexpr (std::is_void_v<T>)
+            m_future.waitForFinished(); // rethrows the worker's exception
+        else
+            return m_future.result();   // the same
     }
 
 private:
-    QChar peek() const { return m_pos < m_text.size() ? m_text[m_pos] : QChar(); }
-
-    void skipSpace()
-    {
-        while (m_pos < m_text.size()) {
-            const char16_t c = m_text[m_pos].unicode();
-            if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r')
-                break;
-            ++m_pos;
-        }
-    }
-
-    QString readString()
-    {
-        ++m_pos; // opening quote
-        QString out;
-        while (m_pos < m_text.size()) {
-            const QChar c = m_text[m_pos++];
-            if (c == u'"')
-                break;
-            if (c != u'\\') {
-                out.append(c);
-                continue;
-            }
-            const QChar e = m_text[m_pos++];
-            switch (e.unicode()) {
-            case u'b': out.append(u'\b'); break;
-            case u'f': out.append(u'\f'); break;
-            case u'n': out.append(u'\n'); break;
-            case u'r': out.append(u'\r'); break;
-            case u't': out.append(u'\t'); break;
-            case u'u':
-                out.append(QChar(char16_t(m_text.mid(m_pos, 4).toString().toUShort(nullptr, 16))));
-                m_pos += 4;
-                break;
-            default: out.append(e); break; // '"', '\\', '/'
-            }
-        }
-        return out;
-    }
-
-    void skipString()
-    {
-        ++m_pos;
-        while (m_pos < m_text.size()) {
-            const QChar c = m_text[m_pos++];
-            if (c == u'"')
-                return;
-            if (c == u'\\')
-                ++m_pos;
-        }
-    }
-
-    void skipValue()
-    {
-        int depth = 0;
-        while (m_pos < m_text.size()) {
-            const char16_t c = m_text[m_pos].unicode();
-            if (c == u'"') {
-                skipString();
-                if (depth == 0)
-                    return;
-                continue;
-            }
-            if (c == u'{' || c == u'[') {
-                ++depth;
-            } else if (c == u'}' || c == u']') {
-                if (depth == 0)
-                    return; // end of a scalar that is the last member
-                if (--depth == 0) {
-                    ++m_pos;
-                    return;
-                }
-            } else if (depth == 0 && (c == u',' || c == u' ' || c == u'\t' || c == u'\n' || c == u'\r')) {
-                return;
-            }
-            ++m_pos;
-        }
-    }
-
-    QStringView m_text;
-    qsizetype m_pos = 0;
+    QFuture<T> m_future;
 };
-
-void appendJsonString(QString &out, QStringView s)
-{
-    out.append(u'"');
-    for (const QChar c : s) {
-        switch (c.unicode()) {
-        case u'"': out.append(u"\\\""); break;
-        case u'\\': out.append(u"\\\\"); break;
-        case u'\b': out.append(u"\\b"); break;
-        case u'\f': out.append(u"\\f"); break;
-        case u'\n': out.append(u"\\n"); break;
-        case u'\r': out.append(u"\\r"); break;
-        case u'\t': out.append(u"\\t"); break;
-        default:
-            if (c.unicode() < 0x20)
-                out.append(u"\\u00"_s + QString::number(c.unicode(), 16).rightJustified(2, u'0'));
-            else
-                out.append(c);
-        }
-    }
-    out.append(u'"');
-}
-
-// {"session_id":…,"question_id":…,"answer":…,"client_answered_at":…}
-QString recordText(const QString &sessionId, qint64 questionId, const QString &answer,
-                   const QString &clientAnsweredAt)
-{
-    QString out;
-    out.reserve(80 + sessionId.size() + answer.size() + clientAnsweredAt.size());
-    out.append(u"{\"session_id\":");
-    appendJsonString(out, sessionId);
-    out.append(u",\"question_id\":");
-    out.append(QString::number(questionId));
-    out.append(u",\"answer\":");
-    appendJsonString(out, answer);
-    out.append(u",\"client_answered_at\":");
-    appendJsonString(out, clientAnsweredAt);
-    out.append(u'}');
-    return out;
-}
-
-QString outboxText(const StoredOutbox &outbox)
-{
-    qsizetype size = 2;
-    for (const auto &e : outbox.entries)
-        size += e.key.size() + e.raw.size() + 4;
-    QString out;
-    out.reserve(size + 16);
-    out.append(u'{');
-    bool first = true;
-    for (const auto &e : outbox.entries) {
-        if (!first)
-            out.append(u',');
-        first = false;
-        appendJsonString(out, e.key);
-        out.append(u':');
-        out.append(e.raw);
-    }
-    out.append(u'}');
-    return out;
-}
-
-StoredOutbox readOutbox(const Preferences &preferences)
-{
-    StoredOutbox out;
-    const std::optional<QString> text = preferences.getString(PracticeOutbox::storageKey);
-    if (!text || text->isEmpty())
-        return out;
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return out; // damaged: reads as empty, the next write replaces it
-    out.values = doc.object();
-    out.text = *text;
-    MemberScanner(out.text).scan(out);
-    return out;
-}
-
-void writeOutbox(Preferences &preferences, const StoredOutbox &outbox)
-{
-    preferences.setString(PracticeOutbox::storageKey, outboxText(outbox));
-}
-
-bool belongsTo(const QJsonValue &record, const QString &sessionId)
-{
-    if (!record.isObject())
-        return false;
-    const QJsonValue id = record.toObject().value("session_id"_L1);
-    return id.isString() && id.toString() == sessionId;
-}
 
 } // namespace
 
@@ -270,14 +86,29 @@ PracticeOutbox *PracticeOutbox::instance()
     return &outbox;
 }
 
-PracticeOutbox::PracticeOutbox(Preferences *preferences)
+PracticeOutbox::PracticeOutbox(Preferences *preferences, Writer writer)
     : m_preferences(preferences)
+    , m_writer(std::move(writer))
 {
+    // The worker is made first so that it outlives every outbox, the process-wide one included.
+    OutboxWorker::shared();
 }
 
-Preferences *PracticeOutbox::store() const
+PracticeOutbox::~PracticeOutbox()
 {
-    return m_preferences ? m_preferences : Preferences::instance();
+    // Work already handed over still reaches the disk before the store may go.
+    OutboxWorker::shared()->drain();
+}
+
+void PracticeOutbox::drain()
+{
+    OutboxWorker::shared()->drain();
+}
+
+PracticeOutbox::StoreRef PracticeOutbox::storeRef() const
+{
+    // Looked up here, on the caller's thread: the worker never touches the process-wide pointer.
+    return StoreRef{m_preferences ? m_preferences : Preferences::instance(), m_writer};
 }
 
 QString PracticeOutbox::recordKey(const QString &sessionId, qint64 questionId)
@@ -318,44 +149,26 @@ QDateTime PracticeOutbox::parseAnswerTime(const QString &text)
 QCoro::Task<QString> PracticeOutbox::enqueue(QString clientAnsweredAt, QString answer, qint64 questionId,
                                              QString sessionId)
 {
-    Preferences &preferences = *store();
-    StoredOutbox outbox = readOutbox(preferences);
-    const QString key = recordKey(sessionId, questionId);
-    outbox.putFresh(key, recordText(sessionId, questionId, answer, clientAnsweredAt));
-    writeOutbox(preferences, outbox);
-    co_return clientAnsweredAt;
+    Finished<QString> done(onWorker<QString>([ref = storeRef(), clientAnsweredAt, answer, questionId, sessionId] {
+        return OutboxStore(*ref.preferences, ref.writer).enqueue(clientAnsweredAt, answer, questionId, sessionId);
+    }));
+    co_return co_await done;
 }
 
 QCoro::Task<QList<OutboxRecord>> PracticeOutbox::forSession(QString sessionId)
 {
-    const StoredOutbox outbox = readOutbox(*store());
-    QList<OutboxRecord> records;
-    for (const auto &entry : outbox.entries) {
-        const QJsonValue value = outbox.values.value(entry.key);
-        if (!belongsTo(value, sessionId))
-            continue;
-        const QJsonObject o = value.toObject();
-        const QJsonValue questionId = o.value("question_id"_L1);
-        if (!questionId.isDouble())
-            continue; // a record without a usable question cannot be sent
-        OutboxRecord r;
-        r.sessionId = sessionId;
-        r.questionId = decode::isInteger(questionId) ? questionId.toInteger()
-                                                     : qint64(questionId.toDouble());
-        r.answer = decode::textOf(o.value("answer"_L1)).value_or(QString());
-        r.clientAnsweredAt = decode::textOf(o.value("client_answered_at"_L1)).value_or(QString());
-        records.append(std::move(r));
-    }
-    std::stable_sort(records.begin(), records.end(), [](const OutboxRecord &a, const OutboxRecord &b) {
-        return a.clientAnsweredAt < b.clientAnsweredAt;
-    });
-    co_return records;
+    Finished<QList<OutboxRecord>> done(onWorker<QList<OutboxRecord>>([ref = storeRef(), sessionId] {
+        return OutboxStore(*ref.preferences, ref.writer).forSession(sessionId);
+    }));
+    co_return co_await done;
 }
 
 QCoro::Task<int> PracticeOutbox::countForSession(QString sessionId)
 {
-    const QList<OutboxRecord> records = co_await forSession(sessionId);
-    co_return int(records.size());
+    Finished<int> done(onWorker<int>([ref = storeRef(), sessionId] {
+        return OutboxStore(*ref.preferences, ref.writer).countForSession(sessionId);
+    }));
+    co_return co_await done;
 }
 
 QCoro::Task<> PracticeOutbox::removeIfSame(QString sessionId, qint64 questionId, QString clientAnsweredAt)
@@ -370,73 +183,24 @@ QCoro::Task<> PracticeOutbox::removeIfSame(QString sessionId, qint64 questionId,
 
 QCoro::Task<> PracticeOutbox::removeIfSame(QList<OutboxRecord> records)
 {
-    Preferences &preferences = *store();
-    StoredOutbox outbox = readOutbox(preferences);
-    QSet<QString> same;
-    for (const OutboxRecord &r : std::as_const(records)) {
-        const QString key = recordKey(r.sessionId, r.questionId);
-        const QJsonValue value = outbox.values.value(key);
-        if (!value.isObject())
-            continue;
-        const QJsonValue at = value.toObject().value("client_answered_at"_L1);
-        if (at.isString() && at.toString() == r.clientAnsweredAt)
-            same.insert(key);
-    }
-    if (same.isEmpty())
-        co_return;
-    outbox.entries.removeIf([&](const StoredOutbox::Entry &e) { return same.contains(e.key); });
-    writeOutbox(preferences, outbox);
+    Finished<void> done(onWorker<void>([ref = storeRef(), records] {
+        OutboxStore(*ref.preferences, ref.writer).removeIfSame(records);
+    }));
+    co_await done;
 }
 
 QCoro::Task<> PracticeOutbox::removeForSession(QString sessionId)
 {
-    Preferences &preferences = *store();
-    StoredOutbox outbox = readOutbox(preferences);
-    outbox.entries.removeIf([&](const StoredOutbox::Entry &e) {
-        return belongsTo(outbox.values.value(e.key), sessionId);
-    });
-    writeOutbox(preferences, outbox);
-    co_return;
+    Finished<void> done(onWorker<void>([ref = storeRef(), sessionId] {
+        OutboxStore(*ref.preferences, ref.writer).removeForSession(sessionId);
+    }));
+    co_await done;
 }
 
 QCoro::Task<> PracticeOutbox::pruneStale(QDateTime now)
 {
-    if (!now.isValid())
-        now = QDateTime::currentDateTime();
-    const QDateTime cutoff = now.addSecs(-staleAfterSeconds);
-    // Answer times written by this client have fixed widths, so their text order is their time order:
-    // they are compared as texts with the cut-off in the same form; other forms are parsed.
-    const QString cutoffText = formatAnswerTime(cutoff);
-    auto isCanonical = [](const QString &t) {
-        if (t.size() != 26)
-            return false;
-        for (qsizetype i = 0; i < 26; ++i) {
-            const char16_t c = t[i].unicode();
-            const char16_t want = u"0000-00-00T00:00:00.000000"[i];
-            if (want == u'0' ? (c < u'0' || c > u'9') : c != want)
-                return false;
-        }
-        return true;
-    };
-    Preferences &preferences = *store();
-    StoredOutbox outbox = readOutbox(preferences);
-    const qsizetype before = outbox.entries.size();
-    outbox.entries.removeIf([&](const StoredOutbox::Entry &e) {
-        const QJsonValue value = outbox.values.value(e.key);
-        if (!value.isObject())
-            return false;
-        const std::optional<QString> at = decode::textOf(value.toObject().value("client_answered_at"_L1));
-        if (!at)
-            return false;
-        if (isCanonical(*at) && QDate::fromString(at->left(10), Qt::ISODate).isValid()
-            && QTime::fromString(at->mid(11, 8), Qt::ISODate).isValid())
-            return *at < cutoffText;
-        const QDateTime t = parseAnswerTime(*at);
-        return t.isValid() && t < cutoff;
-    });
-    if (outbox.entries.size() < before)
-        writeOutbox(preferences, outbox);
-    co_return;
+    Finished<void> done(onWorker<void>([ref = storeRef(), now] { OutboxStore(*ref.preferences, ref.writer).pruneStale(now); }));
+    co_await done;
 }
 
 } // namespace tuvek

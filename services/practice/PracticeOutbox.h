@@ -8,6 +8,8 @@
 
 #include <QCoroTask>
 
+#include <functional>
+
 namespace tuvek {
 
 class Preferences;
@@ -15,9 +17,12 @@ class Preferences;
 // The durable queue of answers not yet acknowledged by the server, kept in the preferences store under
 // "practice_outbox_v1" as the JSON text of one object: record key "<session id>|<question id>" →
 // {"session_id", "question_id", "answer", "client_answered_at"} (keys in that order). No state is kept
-// in memory; every operation reads the stored text, changes it and writes it back in one step without
-// yielding in between, so operations never interleave. A damaged stored value reads as empty and is
-// replaced by the next write. Errors of the preferences store (PreferencesException) propagate.
+// in memory. Every operation is handed to the one outbox worker thread (OutboxWorker) and runs there as
+// one OutboxStore call: read the stored text, change it, write it back durably. The caller's thread
+// never waits for the disk; it resumes when the work is done. Operations run in the order they were
+// called (across all outboxes of the process), so a read sees every write called before it. A damaged
+// stored value reads as empty and is replaced by the next write. Errors of the preferences store
+// (PreferencesException) propagate to the awaiting caller; a failed write leaves the stored text as it was.
 class PracticeOutbox
 {
 public:
@@ -28,11 +33,21 @@ public:
     // The process-wide outbox over Preferences::instance().
     static PracticeOutbox *instance();
 
-    // `preferences` defaults to Preferences::instance(), looked up on each operation.
-    explicit PracticeOutbox(Preferences *preferences = nullptr);
+    // Writes the outbox's new text (on the worker thread); the default stores it under storageKey.
+    using Writer = std::function<void(Preferences &preferences, const QString &text)>;
+
+    // `preferences` defaults to Preferences::instance(), looked up on each call.
+    explicit PracticeOutbox(Preferences *preferences = nullptr, Writer writer = {});
+    // Waits until the work already handed over is done.
+    ~PracticeOutbox();
+    PracticeOutbox(const PracticeOutbox &) = delete;
+    PracticeOutbox &operator=(const PracticeOutbox &) = delete;
+
+    // Blocks until every operation called so far has run (for shutdown, tools and tests).
+    static void drain();
 
     // Puts the record under its key, replacing an earlier answer to the same question. Completes when
-    // the record is on disk; returns `clientAnsweredAt`.
+    // the record is on disk (throws when it could not be written); returns `clientAnsweredAt`.
     QCoro::Task<QString> enqueue(QString clientAnsweredAt, QString answer, qint64 questionId,
                                  QString sessionId);
     // The session's records, oldest answer first (ordered by the answer time text). Writes nothing.
@@ -59,9 +74,14 @@ public:
     static QDateTime parseAnswerTime(const QString &text);
 
 private:
-    Preferences *store() const;
+    struct StoreRef {
+        Preferences *preferences;
+        Writer writer;
+    };
+    StoreRef storeRef() const;
 
     Preferences *m_preferences;
+    Writer m_writer;
 };
 
 } // namespace tuvek

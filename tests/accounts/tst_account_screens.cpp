@@ -1,5 +1,5 @@
 // The account screens in the app's real window: the forced logout from any screen or dialog, the login
-// screen's message, its keyboard actions and the support dialogs.
+// screen's message, its keyboard actions, the support dialogs and the splash page's store failure.
 #include "AccountsFixture.h"
 
 #include "core/AppSettings.h"
@@ -87,6 +87,7 @@ private Q_SLOTS:
     void loginMessageOnlyWhenGiven();
     void loginKeyboardNextAndDone();
     void forgotPasswordLeadsToSupportAndCopy();
+    void splashStoreFailureOffersAWayOn();
 };
 
 void AccountScreensTest::forcedLogoutReplacesAnyScreenAndDialog_data()
@@ -190,6 +191,27 @@ void AccountScreensTest::forgotPasswordLeadsToSupportAndCopy()
     QTRY_VERIFY(!find("supportDialog") || !isOpen("supportDialog"));
     QVERIFY(AppNotices::instance().showing());
     QCOMPARE(AppNotices::instance().text(), QStringLiteral("Number copied"));
+}
+
+void AccountScreensTest::splashStoreFailureOffersAWayOn()
+{
+    m_storage->unavailableReason = QStringLiteral("The keyring is locked.");
+    open("/splash");
+    QVERIFY(find("spinner")->property("visible").toBool());
+    QVERIFY(!find("storeFailureCard")->property("visible").toBool());
+    const QString message = QStringLiteral("Your saved sign-in could not be read: The keyring is locked.");
+    QTRY_COMPARE_WITH_TIMEOUT(find("storeFailureText")->property("text").toString(), message, 5000);
+    QVERIFY(find("storeFailureCard")->property("visible").toBool());
+    QVERIFY(!find("spinner")->property("visible").toBool());
+
+    click("retryButton"); // still locked: asked again
+    QTRY_VERIFY(find("storeFailureCard")->property("visible").toBool());
+    QCOMPARE(find("storeFailureText")->property("text").toString(), message);
+    QCOMPARE(appRouter().location(), QStringLiteral("/splash"));
+
+    click("continueButton");
+    QTRY_COMPARE(appRouter().location(), QStringLiteral("/welcome"));
+    m_storage->unavailableReason.clear();
 }
 
 QTEST_MAIN(AccountScreensTest)

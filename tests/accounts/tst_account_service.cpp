@@ -47,6 +47,7 @@ private Q_SLOTS:
     void loginStoresTokensThenCandidate();
     void loginReplyWithoutTokensOrUserStoresNothing_data();
     void loginReplyWithoutTokensOrUserStoresNothing();
+    void loginServerRefusalIsApiException_data();
     void loginServerRefusalIsApiException();
     void unreadableCandidateFailsAfterStoringAndNextRestoreIsSignedOut();
     void signupSendsBodyAndStoresWhatItGets();
@@ -157,8 +158,7 @@ void AccountServiceTest::loginReplyWithoutTokensOrUserStoresNothing_data()
     QTest::newRow("success without user") << noUser;
     QTest::newRow("user is a text") << userNotObject;
     QTest::newRow("refresh token is a number") << refreshNumber;
-    QTest::newRow("2xx refusal")
-        << QJsonObject{{"success", false}, {"message", "Wrong phone number or password."}};
+    QTest::newRow("2xx refusal without words") << QJsonObject{{"success", false}};
 }
 
 void AccountServiceTest::loginReplyWithoutTokensOrUserStoresNothing()
@@ -173,20 +173,41 @@ void AccountServiceTest::loginReplyWithoutTokensOrUserStoresNothing()
     QVERIFY(storage->values.isEmpty());
 }
 
+void AccountServiceTest::loginServerRefusalIsApiException_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QJsonObject>("reply");
+    QTest::addColumn<QString>("code");
+    const QJsonObject detail{{"error", "bad_credentials"}, {"message", "Wrong phone number or password."}};
+    QTest::newRow("401 with detail") << 401 << QJsonObject{{"success", false}, {"detail", detail}}
+                                     << "bad_credentials";
+    // A 2xx refusal is refused before its missing tokens are looked for.
+    QTest::newRow("2xx refusal") << 200
+                                 << QJsonObject{{"success", false}, {"message", "Wrong phone number or password."}}
+                                 << "refused";
+    QTest::newRow("2xx refusal with code") << 200
+                                           << QJsonObject{{"success", false}, {"error", "bad_credentials"},
+                                                          {"message", "Wrong phone number or password."}}
+                                           << "bad_credentials";
+    QTest::newRow("2xx refusal with detail") << 200 << QJsonObject{{"success", false}, {"detail", detail}}
+                                             << "bad_credentials";
+    QTest::newRow("2xx refusal with detail text")
+        << 200 << QJsonObject{{"success", false}, {"detail", "Wrong phone number or password."}} << "refused";
+}
+
 void AccountServiceTest::loginServerRefusalIsApiException()
 {
+    QFETCH(int, status);
+    QFETCH(QJsonObject, reply);
+    QFETCH(QString, code);
     FakeService service;
     auto *storage = installClient(service.baseUrl());
-    service.reply(kLogin,
-                  QJsonObject{{"success", false},
-                              {"detail", QJsonObject{{"error", "bad_credentials"},
-                                                     {"message", "Wrong phone number or password."}}}},
-                  401);
+    service.reply(kLogin, reply, status);
     try {
         await(AuthService().login("0801", "secret"));
         QFAIL("login succeeded");
     } catch (const ApiException &e) {
-        QCOMPARE(e.code(), QStringLiteral("bad_credentials"));
+        QCOMPARE(e.code(), code);
         QCOMPARE(e.message(), QStringLiteral("Wrong phone number or password."));
     }
     QVERIFY(storage->values.isEmpty());
@@ -207,7 +228,7 @@ void AccountServiceTest::unreadableCandidateFailsAfterStoringAndNextRestoreIsSig
     QVERIFY(storage->values.contains("user_json"));
 
     // The next start: a token but a cached candidate that cannot be read.
-    AuthNotifier notifier;
+    AuthNotifier notifier(AuthService(ApiClient::instance(), storage));
     QVERIFY(waitFor([&] { return !notifier.state().loading(); }));
     QCOMPARE(notifier.state(), AuthState::signedOut());
 }

@@ -23,6 +23,12 @@ void storeSignIn(MemorySecureStorage *storage, const QString &name)
                            QString::fromUtf8(QJsonDocument(candidateJson(name)).toJson(QJsonDocument::Compact)));
 }
 
+// A holder over the API client and the given store.
+AuthService serviceOver(SecureStorage *storage)
+{
+    return AuthService(ApiClient::instance(), storage);
+}
+
 QStringList names(const QList<AuthState> &states)
 {
     QStringList result;
@@ -45,6 +51,8 @@ private Q_SLOTS:
     void unreachableServerKeepsCachedCandidate();
     void clearLocalAndLogout();
     void clearLocalFailureLeavesState();
+    void operationsUseTheHoldersOwnStore();
+    void unreadableStoreIsSignedOutWithItsReason();
     void forcedLogoutClearsAndGoesToLogin();
 };
 
@@ -56,7 +64,7 @@ void AuthStateTest::restoreShowsCachedThenServerProfile()
     service.reply(kMe, QJsonObject{{"success", true}, {"user", candidateJson("Ada Eze")}});
 
     QList<AuthState> published;
-    AuthNotifier notifier;
+    AuthNotifier notifier(serviceOver(storage));
     QCOMPARE(notifier.state(), AuthState::restoring());
     connect(&notifier, &AuthNotifier::stateChanged, this, [&](const AuthState &s) { published << s; });
 
@@ -82,7 +90,7 @@ void AuthStateTest::restoreWithoutCachedCandidateIsSignedOut()
     for (const QString &key : remove)
         storage->values.remove(key);
 
-    AuthNotifier notifier;
+    AuthNotifier notifier(serviceOver(storage));
     QVERIFY(waitFor([&] { return !notifier.loading(); }));
     QCOMPARE(notifier.state(), AuthState::signedOut());
     QVERIFY(service.requests.isEmpty());
@@ -93,7 +101,7 @@ void AuthStateTest::unreachableServerKeepsCachedCandidate()
     auto *storage = installClient(test::unreachableBaseUrl());
     storeSignIn(storage, "Ada Obi");
 
-    AuthNotifier notifier;
+    AuthNotifier notifier(serviceOver(storage));
     QVERIFY(waitFor([&] { return !notifier.loading(); }));
     QCOMPARE(notifier.state().user()->fullName, QStringLiteral("Ada Obi"));
     // The background refresh fails; the state stays.
@@ -111,7 +119,7 @@ void AuthStateTest::clearLocalAndLogout()
     int hookRuns = 0;
     SignOutHooks::add(QStringLiteral("test"), [&] { ++hookRuns; });
 
-    AuthNotifier notifier;
+    AuthNotifier notifier(serviceOver(storage));
     QVERIFY(waitFor([&] { return !notifier.loading(); }));
     QSignalSpy changes(&notifier, &AuthNotifier::stateChanged);
     await(notifier.clearLocal()); // while signed out: publishes signed out again
@@ -133,7 +141,7 @@ void AuthStateTest::clearLocalAndLogout()
 void AuthStateTest::clearLocalFailureLeavesState()
 {
     auto *storage = installClient(test::unreachableBaseUrl());
-    AuthNotifier notifier;
+    AuthNotifier notifier(serviceOver(storage));
     QVERIFY(waitFor([&] { return !notifier.loading(); }));
     await(notifier.setUser(User::fromJson(candidateJson())));
     storage->unavailableReason = QStringLiteral("The keyring is locked.");
@@ -141,12 +149,52 @@ void AuthStateTest::clearLocalFailureLeavesState()
     QVERIFY(notifier.signedIn());
 }
 
+void AuthStateTest::operationsUseTheHoldersOwnStore()
+{
+    FakeService service;
+    auto *own = installClient(service.baseUrl());
+    storeSignIn(own, "Ada Obi");
+    AuthNotifier notifier(serviceOver(own));
+    QVERIFY(waitFor([&] { return !notifier.loading(); }));
+    QVERIFY(notifier.signedIn());
+
+    // Another store becomes the process-wide one; the holder keeps working on its own.
+    MemorySecureStorage other;
+    storeSignIn(&other, "Someone Else");
+    SecureStorage::setInstance(&other);
+    await(notifier.clearLocal());
+    QVERIFY(own->values.isEmpty());
+    QCOMPARE(other.values.size(), 3);
+    storeSignIn(own, "Ada Obi");
+    await(notifier.logout());
+    QVERIFY(own->values.isEmpty());
+    QCOMPARE(other.values.size(), 3);
+    SecureStorage::setInstance(own);
+}
+
+void AuthStateTest::unreadableStoreIsSignedOutWithItsReason()
+{
+    auto *storage = installClient(test::unreachableBaseUrl());
+    storeSignIn(storage, "Ada Obi");
+    storage->unavailableReason = QStringLiteral("The keyring is locked.");
+    AuthNotifier notifier(serviceOver(storage));
+    QVERIFY(waitFor([&] { return !notifier.loading(); }));
+    QCOMPARE(notifier.state(), AuthState::signedOut());
+    QCOMPARE(notifier.restoreFailure(), QStringLiteral("The keyring is locked."));
+
+    // Read again once the keyring is open: signed in, the failure forgotten.
+    storage->unavailableReason.clear();
+    await(notifier.restore());
+    QCOMPARE(notifier.state().user()->fullName, QStringLiteral("Ada Obi"));
+    QVERIFY(notifier.restoreFailure().isEmpty());
+}
+
 void AuthStateTest::forcedLogoutClearsAndGoesToLogin()
 {
     auto *storage = installClient(test::unreachableBaseUrl());
     storeSignIn(storage, "Ada Obi");
-    AuthNotifier notifier;
-    AuthNotifier::setInstance(&notifier);
+    // The app's holder, over the store just installed: the root's reactions act on it.
+    AuthNotifier &notifier = *AuthNotifier::instance();
     QVERIFY(waitFor([&] { return !notifier.loading(); }));
     QVERIFY(notifier.signedIn());
 
@@ -170,8 +218,6 @@ void AuthStateTest::forcedLogoutClearsAndGoesToLogin()
     Q_EMIT ApiClient::instance()->forcedLogout(message);
     QCoreApplication::processEvents();
     QVERIFY(navigations.entries.isEmpty());
-
-    AuthNotifier::setInstance(nullptr);
 }
 
 QTEST_GUILESS_MAIN(AuthStateTest)

@@ -5,10 +5,12 @@
 #include "features/splash/SplashBackend.h"
 #include "features/update/ForceUpdateBackend.h"
 #include "providers/accounts/AuthNotifier.h"
+#include "services/accounts/AuthService.h"
 
 #include <QCoroSignal>
 #include <QDesktopServices>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace tuvek;
@@ -77,12 +79,17 @@ private:
     std::unique_ptr<FakeClock> m_clock;
     AuthNotifier *m_notifier = nullptr;
 
-    // A fresh sign-in state over the installed store, restored unless the store is slow.
-    void startApp()
+    // A fresh sign-in state over `storage`, restored unless the store is slow.
+    void startApp(SecureStorage *storage)
     {
         delete m_notifier;
-        m_notifier = new AuthNotifier();
-        AuthNotifier::setInstance(m_notifier);
+        m_notifier = new AuthNotifier(AuthService(ApiClient::instance(), storage));
+    }
+    // The splash screen's boot over that sign-in state, on the simulated clock.
+    void attach(SplashBackend &splash)
+    {
+        splash.setClock(m_clock.get());
+        splash.setAuthNotifier(m_notifier);
     }
 
 private Q_SLOTS:
@@ -90,13 +97,10 @@ private Q_SLOTS:
     {
         m_log = std::make_unique<NavigationLog>();
         m_clock = std::make_unique<FakeClock>();
-        SplashBackend::setDefaultClock(m_clock.get());
     }
     void cleanup()
     {
-        SplashBackend::setDefaultClock(nullptr);
         m_log.reset();
-        AuthNotifier::setInstance(nullptr);
         delete m_notifier;
         m_notifier = nullptr;
         m_clock.reset();
@@ -107,6 +111,8 @@ private Q_SLOTS:
     void forcedUpdateEndsTheStart();
     void restoreStillRunningAfterGraceGoesToWelcome();
     void splashGoneStopsSilently();
+    void unreadableStoreAsksTheCandidate_data();
+    void unreadableStoreAsksTheCandidate();
     void downloadOpensOnlyWebAddresses_data();
     void downloadOpensOnlyWebAddresses();
 };
@@ -148,10 +154,11 @@ void BootTest::decision()
         storage->values.insert(key, values.value(key));
     if (serverUp)
         service.replyRaw("/app/v1/version", versionReply.toUtf8(), 200);
-    startApp();
+    startApp(storage);
     QVERIFY(waitFor([&] { return !m_notifier->loading(); }));
 
     SplashBackend splash;
+    attach(splash);
     splash.start();
     splash.start(); // once only
     QCOMPARE(m_clock->activeTimerCount(), 1);
@@ -175,9 +182,10 @@ void BootTest::forcedUpdateEndsTheStart()
     auto *storage = installClient(service.baseUrl());
     storeSignIn(storage->values);
     service.reply("/app/v1/version", versionReply(true));
-    startApp();
+    startApp(storage);
 
     SplashBackend splash;
+    attach(splash);
     splash.start();
     m_clock->advance(900ms);
     QVERIFY(waitFor([&] { return splash.updateRequired(); }));
@@ -199,10 +207,11 @@ void BootTest::restoreStillRunningAfterGraceGoesToWelcome()
     SlowStorage slow;
     storeSignIn(slow.values);
     SecureStorage::setInstance(&slow);
-    startApp();
+    startApp(&slow);
     QVERIFY(m_notifier->loading());
 
     SplashBackend splash;
+    attach(splash);
     splash.start();
     m_clock->advance(900ms); // the version check fails; restore still running
     QVERIFY(waitFor([&] { return m_clock->activeTimerCount() == 1; })); // the one grace
@@ -225,9 +234,10 @@ void BootTest::splashGoneStopsSilently()
     FakeService service;
     auto *storage = installClient(service.baseUrl());
     storeSignIn(storage->values);
-    startApp();
+    startApp(storage);
 
     auto *splash = new SplashBackend;
+    attach(*splash);
     splash->start();
     delete splash;
     m_clock->advance(900ms);
@@ -235,6 +245,80 @@ void BootTest::splashGoneStopsSilently()
         QCoreApplication::processEvents();
     QVERIFY(m_log->entries.isEmpty());
     QVERIFY(service.requestsTo("/app/v1/version").isEmpty());
+}
+
+void BootTest::unreadableStoreAsksTheCandidate_data()
+{
+    QTest::addColumn<bool>("lockedAtRestore"); // else only the decision's read of the token fails
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<bool>("unlockFirst");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("locked, try again once open") << true << "retry" << true << QStringList{"go /home"};
+    QTest::newRow("locked, try again still locked") << true << "retry" << false << QStringList{};
+    QTest::newRow("locked, continue") << true << "continue" << false << QStringList{"go /welcome"};
+    QTest::newRow("token unreadable, try again once open") << false << "retry" << true << QStringList{"go /home"};
+    QTest::newRow("token unreadable, continue") << false << "continue" << false << QStringList{"go /welcome"};
+}
+
+void BootTest::unreadableStoreAsksTheCandidate()
+{
+    QFETCH(bool, lockedAtRestore);
+    QFETCH(QString, choice);
+    QFETCH(bool, unlockFirst);
+    QFETCH(QStringList, expected);
+
+    auto *storage = installClient(test::unreachableBaseUrl());
+    storeSignIn(storage->values);
+    const QString reason = QStringLiteral("The keyring is locked.");
+    if (lockedAtRestore)
+        storage->unavailableReason = reason;
+    startApp(storage);
+    QVERIFY(waitFor([&] { return !m_notifier->loading(); }));
+    if (!lockedAtRestore) {
+        QVERIFY(m_notifier->signedIn());
+        storage->unavailableReason = reason;
+    }
+
+    SplashBackend splash;
+    attach(splash);
+    QSignalSpy failureShown(&splash, &SplashBackend::storeFailureChanged);
+    splash.continueWithoutSignIn(); // nothing to choose yet
+    splash.retry();
+    splash.start();
+    m_clock->advance(900ms);
+    QVERIFY(waitFor([&] { return !splash.storeFailure().isEmpty(); }));
+    QCOMPARE(splash.storeFailure(), QStringLiteral("Your saved sign-in could not be read: The keyring is locked."));
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    QVERIFY(m_log->entries.isEmpty()); // it waits for the candidate
+    QCOMPARE(m_clock->activeTimerCount(), 0);
+
+    if (unlockFirst)
+        storage->unavailableReason.clear();
+    if (choice == "retry")
+        splash.retry();
+    else
+        splash.continueWithoutSignIn();
+    if (expected.isEmpty()) {
+        // Still locked: the message shows again (cleared while trying, then set).
+        QVERIFY(waitFor([&] { return failureShown.size() == 3; }));
+        QCOMPARE(splash.storeFailure(), QStringLiteral("Your saved sign-in could not be read: The keyring is locked."));
+    } else {
+        QVERIFY(waitFor([&] { return !m_log->entries.isEmpty(); }));
+        QVERIFY(splash.storeFailure().isEmpty());
+    }
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    QCOMPARE(m_log->entries, expected);
+    if (choice == "retry" && unlockFirst)
+        QVERIFY(m_notifier->signedIn());
+    splash.continueWithoutSignIn();
+    splash.retry();
+    QCoreApplication::processEvents();
+    if (expected.isEmpty()) // still locked: going on without the sign-in is still offered
+        QCOMPARE(m_log->entries, QStringList{"go /welcome"});
+    else // the choice was made: the buttons do nothing more
+        QCOMPARE(m_log->entries, expected);
 }
 
 class UrlCatcher : public QObject

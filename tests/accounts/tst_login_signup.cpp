@@ -35,7 +35,6 @@ private Q_SLOTS:
     void cleanup()
     {
         m_log.reset();
-        AuthNotifier::setInstance(nullptr);
         delete m_notifier;
         m_notifier = nullptr;
     }
@@ -50,13 +49,13 @@ private Q_SLOTS:
     void signupChecks();
     void fifthSubjectShowsNoticeAndKeepsFour();
     void signupSendsSelectionOrderAndConfirms();
+    void signupRefusalShowsServerMessage_data();
     void signupRefusalShowsServerMessage();
 
 private:
-    void freshSignInState(MemorySecureStorage *)
+    void freshSignInState(MemorySecureStorage *storage)
     {
-        m_notifier = new AuthNotifier();
-        AuthNotifier::setInstance(m_notifier);
+        m_notifier = new AuthNotifier(AuthService(ApiClient::instance(), storage));
         QVERIFY(waitFor([&] { return !m_notifier->loading(); }));
     }
     static void fillValidSignup(SignupBackend &form)
@@ -80,6 +79,7 @@ void LoginSignupTest::loginTrimsPhoneKeepsPasswordAndGoesHome()
                                       {"user", candidateJson()}});
 
     LoginBackend login;
+    login.setAuthNotifier(m_notifier);
     login.setProperty("phone", "  08012345678 \t");
     login.setProperty("password", " pass word ");
     QSignalSpy submitting(&login, &LoginBackend::submittingChanged);
@@ -118,6 +118,7 @@ void LoginSignupTest::loginNeedsBothFields()
     service.reply(kLogin, QJsonObject{{"success", false}, {"detail", "Wrong phone number or password."}}, 400);
 
     LoginBackend login;
+    login.setAuthNotifier(m_notifier);
     login.setProperty("phone", phone);
     login.setProperty("password", password);
     login.submit();
@@ -146,7 +147,13 @@ void LoginSignupTest::loginFailureText_data()
     QTest::newRow("status without detail") << 503 << QJsonObject{{"success", false}}
                                            << "Service temporarily unavailable.";
     QTest::newRow("reply without tokens") << 200 << QJsonObject{{"success", true}} << kFallback;
-    QTest::newRow("2xx refusal") << 200 << QJsonObject{{"success", false}, {"message", "No account."}} << kFallback;
+    QTest::newRow("2xx refusal") << 200 << QJsonObject{{"success", false}, {"message", "No account."}}
+                                 << "No account.";
+    QTest::newRow("2xx refusal with detail")
+        << 200
+        << QJsonObject{{"success", false}, {"detail", QJsonObject{{"error", "no_account"}, {"message", "No account."}}}}
+        << "No account.";
+    QTest::newRow("2xx refusal without words") << 200 << QJsonObject{{"success", false}} << kFallback;
     QTest::newRow("unreachable") << 0 << QJsonObject{}
                                  << "Cannot reach the server. Check your internet connection.";
 }
@@ -162,6 +169,7 @@ void LoginSignupTest::loginFailureText()
     service.reply(kLogin, reply, status);
 
     LoginBackend login;
+    login.setAuthNotifier(m_notifier);
     login.setProperty("phone", "0801");
     login.setProperty("password", "secret");
     login.submit();
@@ -183,6 +191,7 @@ void LoginSignupTest::loginScreenGoneShowsNothing()
                                       {"user", candidateJson()}});
 
     auto *login = new LoginBackend;
+    login->setAuthNotifier(m_notifier);
     login->setProperty("phone", "0801");
     login->setProperty("password", "secret");
     login->submit();
@@ -298,6 +307,7 @@ void LoginSignupTest::signupSendsSelectionOrderAndConfirms()
     service.reply(kMe, QJsonObject{{"success", false}, {"detail", "Server error"}}, 500);
 
     SignupBackend form;
+    form.setAuthNotifier(m_notifier);
     fillValidSignup(form);
     form.toggleSubject(QStringLiteral("Use of English")); // deselect and reselect: now last
     form.toggleSubject(QStringLiteral("Use of English"));
@@ -327,25 +337,47 @@ void LoginSignupTest::signupSendsSelectionOrderAndConfirms()
     QCOMPARE(m_log->entries.size(), 1);
 }
 
+void LoginSignupTest::signupRefusalShowsServerMessage_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QJsonObject>("reply");
+    QTest::addColumn<QString>("error");
+    const QString taken = QStringLiteral("This phone number is already registered.");
+    QTest::newRow("409 phone taken")
+        << 409
+        << QJsonObject{{"success", false}, {"detail", QJsonObject{{"error", "phone_taken"}, {"message", taken}}}}
+        << taken;
+    // A 2xx refusal creates no account either: no confirmation, no home screen, nobody signed in.
+    QTest::newRow("2xx refusal") << 200 << QJsonObject{{"success", false}, {"message", taken}} << taken;
+    QTest::newRow("2xx refusal with detail")
+        << 200
+        << QJsonObject{{"success", false}, {"detail", QJsonObject{{"error", "phone_taken"}, {"message", taken}}}}
+        << taken;
+    QTest::newRow("2xx refusal without words") << 200 << QJsonObject{{"success", false}} << kFallback;
+}
+
 void LoginSignupTest::signupRefusalShowsServerMessage()
 {
+    QFETCH(int, status);
+    QFETCH(QJsonObject, reply);
+    QFETCH(QString, error);
     FakeService service;
     auto *storage = installClient(service.baseUrl());
     freshSignInState(storage);
-    service.reply(kSignup,
-                  QJsonObject{{"success", false},
-                              {"detail", QJsonObject{{"error", "phone_taken"},
-                                                     {"message", "This phone number is already registered."}}}},
-                  409);
+    service.reply(kSignup, reply, status);
+    service.reply(kMe, QJsonObject{{"success", true}, {"user", candidateJson()}});
     SignupBackend form;
+    form.setAuthNotifier(m_notifier);
     fillValidSignup(form);
     QSignalSpy registered(&form, &SignupBackend::registered);
     form.submit();
     QVERIFY(waitFor([&] { return !form.submitting(); }));
-    QCOMPARE(form.error(), QStringLiteral("This phone number is already registered."));
+    QCOMPARE(form.error(), error);
     QCOMPARE(registered.size(), 0);
     QCOMPARE(form.selectedCount(), 4);
     QVERIFY(m_log->entries.isEmpty());
+    QVERIFY(service.requestsTo(kMe).isEmpty());
+    QVERIFY(!m_notifier->signedIn());
 }
 
 QTEST_GUILESS_MAIN(LoginSignupTest)

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void failedWriteThrowsAndKeepsTheOldValue();
     void demoStorage();
     void killedWriterLeavesOldOrNewContent();
+    void writersOnTwoThreadsLoseNothing();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -158,6 +159,31 @@ void PreferencesTest::killedWriterLeavesOldOrNewContent()
     }
     QVERIFY2(progressed > 0, "the writer never completed a write");
     qInfo("last value %d, %d rounds with progress", last, progressed);
+}
+
+// The practice outbox writes from its worker thread while the GUI thread reads and writes other keys:
+// no write is lost, and a reader only ever sees values that were written.
+void PreferencesTest::writersOnTwoThreadsLoseNothing()
+{
+    Preferences prefs(path());
+    const int rounds = 40;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        for (int i = 1; i <= rounds; ++i)
+            prefs.setString("practice_outbox_v1", QString::number(i));
+    }));
+    worker->start();
+    int last = 0;
+    for (int i = 1; i <= rounds; ++i) {
+        prefs.setString("demo_guest_session_key", QString::number(i));
+        const int seen = prefs.getString("practice_outbox_v1").value_or("0").toInt();
+        QVERIFY(seen >= last && seen <= rounds); // never goes back, never invented
+        last = seen;
+    }
+    QVERIFY(worker->wait(60000));
+    QCOMPARE(prefs.getString("practice_outbox_v1"), std::optional<QString>(QString::number(rounds)));
+    Preferences reopened(path());
+    QCOMPARE(reopened.getString("practice_outbox_v1"), std::optional<QString>(QString::number(rounds)));
+    QCOMPARE(reopened.getString("demo_guest_session_key"), std::optional<QString>(QString::number(rounds)));
 }
 
 QTEST_GUILESS_MAIN(PreferencesTest)

@@ -83,12 +83,17 @@ private Q_SLOTS:
         QCOMPARE(h.state().secondsRemaining(), 30);
         QVERIFY(h.state().timerRunning());
 
-        // The ticker publishes only when the whole second changes.
-        QSignalSpy published(h.notifier.get(), &PracticeNotifier::stateChanged);
+        // The ticker publishes only when the whole second changes, and then only the time.
+        QSignalSpy published(h.notifier.get(), &PracticeNotifier::remainingSecondsChanged);
+        QSignalSpy wholeState(h.notifier.get(), &PracticeNotifier::stateChanged);
+        QSignalSpy question(h.notifier.get(), &PracticeNotifier::questionChanged);
         h.clock.advance(milliseconds(999));
         QCOMPARE(published.size(), 0);
         h.clock.advance(milliseconds(1));
         QCOMPARE(published.size(), 1);
+        QCOMPARE(wholeState.size(), 0);
+        QCOMPARE(question.size(), 0);
+        QCOMPARE(h.notifier->timeText(), QStringLiteral("00:29"));
         QCOMPARE(h.state().secondsRemaining(), 29);
     }
 
@@ -199,14 +204,11 @@ private Q_SLOTS:
         QFETCH(bool, reveals);
         PracticeHarness h;
         QVERIFY(h.start(mode));
-        std::optional<QVariantMap> reveal = await(h.notifier->next());
+        std::optional<RevealRecord> reveal = await(h.notifier->next());
         if (reveals) {
             QVERIFY(reveal);
-            const QVariantMap expected{{QStringLiteral("question_number"), 1},
-                                       {QStringLiteral("total_questions"), 4},
-                                       {QStringLiteral("correct_answer"), QStringLiteral("A")},
-                                       {QStringLiteral("explanation"), QStringLiteral("Because 101")}};
-            QCOMPARE(*reveal, expected);
+            const RevealRecord expected{1, 4, QStringLiteral("A"), QStringLiteral("Because 101")};
+            QVERIFY(*reveal == expected);
             QCOMPARE(h.state().question()->number, 1);
             reveal = await(h.notifier->next());
         }
@@ -231,7 +233,7 @@ private Q_SLOTS:
         QVERIFY(h.start(QStringLiteral("untimed")));
         const auto reveal = await(h.notifier->next());
         QVERIFY(reveal);
-        QCOMPARE(reveal->value(QStringLiteral("explanation")).toString(), QStringLiteral("No explanation provided."));
+        QCOMPARE(reveal->explanation, QStringLiteral("No explanation provided."));
     }
 
     void throughBothSubjectsAndDone()
@@ -359,12 +361,10 @@ private Q_SLOTS:
         QCOMPARE(h.state().question()->number, 3);
         QCOMPARE(h.state().question()->subjectNumber, 3);
 
-        const std::optional<QVariantMap> confirm = await(h.notifier->submit());
+        const std::optional<SubmitCheck> confirm = await(h.notifier->submit());
         QVERIFY(confirm);
-        const QVariantMap expected{{QStringLiteral("completed"), 3},
-                                   {QStringLiteral("total"), 4},
-                                   {QStringLiteral("remaining"), QStringList{QStringLiteral("Chemistry")}}};
-        QCOMPARE(*confirm, expected);
+        const SubmitCheck expected{3, 4, QStringList{QStringLiteral("Chemistry")}};
+        QVERIFY(*confirm == expected);
         PracticeHarness::settle();
         QCOMPARE(h.server.count(QStringLiteral("submit")) + h.server.count(QStringLiteral("done"))
                      + h.server.count(QStringLiteral("force-submit")),

@@ -197,7 +197,11 @@ PracticeHarness::PracticeHarness()
 {
     preferences = std::make_unique<Preferences>(dir.filePath(QStringLiteral("prefs.json")));
     Preferences::setInstance(preferences.get());
-    outbox = std::make_unique<PracticeOutbox>(preferences.get());
+    outbox = std::make_unique<PracticeOutbox>(preferences.get(), [this](Preferences &store, const QString &text) {
+        if (failOutboxWrites.load())
+            throw PreferencesException(QStringLiteral("Could not save the preferences (write): No space left on device"));
+        store.setString(PracticeOutbox::storageKey, text);
+    });
     ApiClient::Config config;
     config.baseUrl = server.baseUrl();
     config.connectTimeout = std::chrono::milliseconds(2000);

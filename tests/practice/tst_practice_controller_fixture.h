@@ -22,6 +22,7 @@
 
 #include <QCoroTask>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -107,6 +108,8 @@ struct PracticeHarness {
 
     QTemporaryDir dir;
     std::unique_ptr<Preferences> preferences;
+    // While set, every outbox write fails as on a full disk (nothing stored changes).
+    std::atomic<bool> failOutboxWrites{false};
     std::unique_ptr<PracticeOutbox> outbox;
     PracticeServer server;
     MemorySecureStorage storage;

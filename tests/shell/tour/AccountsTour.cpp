@@ -1,8 +1,32 @@
 // Further pictures of the sign-in, sign-up, about and boot screens.
 #include "TourFixtures.h"
 
+#include "core/ApiClient.h"
+#include "core/MemorySecureStorage.h"
+#include "features/splash/SplashBackend.h"
+#include "providers/accounts/AuthNotifier.h"
+#include "services/accounts/AuthService.h"
+#include "support/ScreenQuery.h"
+
+#include <QQuickWindow>
+
 namespace tuvek::tour {
 namespace {
+
+// The splash page's boot decides over a sign-in state whose store is locked, as a locked keyring is.
+void bootOverLockedStore(TourContext &c)
+{
+    auto *store = new MemorySecureStorage(c.window);
+    store->unavailableReason = QStringLiteral(
+        "Could not read \"user_json\": access to the secure credential store was denied (is it locked?)");
+    auto *notifier = new AuthNotifier(AuthService(ApiClient::instance(), store), c.window);
+    afterOpen(c, [notifier](QQuickWindow *w) {
+        if (auto *boot = qobject_cast<SplashBackend *>(test::findOnCurrentScreen(w, "bootBackend")))
+            boot->setAuthNotifier(notifier);
+        else
+            qWarning() << "[Tour] no boot backend on the splash page";
+    });
+}
 
 const TourArea accounts(10, [] {
     return QList<TourStop>{
@@ -21,6 +45,8 @@ const TourArea accounts(10, [] {
          }},
         {"/info", {}, "info_support_dialog", [](TourContext &c) { afterOpen(c, [](QQuickWindow *w) { click(w, "contactButton"); }); }},
         {"/login", {}, "login_forgot_password", [](TourContext &c) { afterOpen(c, [](QQuickWindow *w) { click(w, "forgotPasswordButton"); }); }},
+        // Before the forced update: its version route stays on the server.
+        {"/splash", {}, "splash_store_failure", bootOverLockedStore, 1600},
         {"/splash", {}, "splash_force_update",
          [](TourContext &c) {
              c.server.http().route("/app/v1/version", [] {

@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Controls
+import Tuvek
+
+// The marketer's message bell: a badge with the unread count (the count below 10, "9+" from 10 on);
+// tapping opens the marketer's messages, and closing them counts again.
+ToolButton {
+    id: bell
+
+    objectName: "marketerBell"
+    implicitWidth: 44
+    implicitHeight: 44
+    ToolTip.visible: hovered
+    ToolTip.text: "Messages"
+    Accessible.name: "Messages"
+
+    MarketerBellBackend {
+        id: bellBackend
+    }
+
+    contentItem: Item {
+        MaterialIcon {
+            anchors.centerIn: parent
+            name: "notifications_none"
+            size: 26
+            color: AppTheme.light.text
+        }
+        Rectangle {
+            objectName: "marketerBadge"
+            visible: bellBackend.unreadCount > 0
+            x: parent.width / 2 + 2
+            y: 4
+            height: 18
+            width: Math.max(18, badgeLabel.implicitWidth + 8)
+            radius: 9
+            color: AppTheme.light.error
+            Label {
+                id: badgeLabel
+                anchors.centerIn: parent
+                text: bellBackend.badgeText
+                color: "white"
+                font.pixelSize: 11
+                font.bold: true
+            }
+        }
+    }
+    background: Rectangle {
+        radius: 22
+        color: bell.hovered ? Qt.rgba(0, 0, 0, 0.05) : "transparent"
+    }
+
+    onClicked: {
+        const page = messagesPage.createObject(Overlay.overlay)
+        page.closed.connect(function () {
+            bellBackend.refresh()
+            page.destroy()
+        })
+        page.open()
+    }
+
+    Component {
+        id: messagesPage
+        MarketerMessagesPage {}
+    }
+
+    Component.onCompleted: bellBackend.refresh()
+}

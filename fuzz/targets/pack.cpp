@@ -1,0 +1,18 @@
+// Fuzz target: a question pack.
+#include "FuzzInput.h"
+
+#include "models/Decode.h"
+#include "models/practice/PracticeWire.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    QJsonObject reply;
+    if (!tuvek::fuzz::jsonObject(data, size, &reply))
+        return 0;
+    try {
+        (void)tuvek::decodePackQuestions(reply);
+    } catch (const tuvek::DecodeError &) {
+        // a refused shape is the expected outcome for most inputs
+    }
+    return 0;
+}

@@ -1,0 +1,61 @@
+#include "services/practice/OutboxWorker.h"
+
+namespace tuvek {
+
+OutboxWorker *OutboxWorker::shared()
+{
+    static OutboxWorker worker;
+    return &worker;
+}
+
+OutboxWorker::OutboxWorker()
+{
+    setObjectName(QStringLiteral("practice-outbox"));
+    start();
+}
+
+OutboxWorker::~OutboxWorker()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stopping = true;
+        m_wake.wakeAll();
+    }
+    wait();
+}
+
+void OutboxWorker::post(Job job)
+{
+    QMutexLocker lock(&m_mutex);
+    m_jobs.push_back(std::move(job));
+    ++m_posted;
+    m_wake.wakeOne();
+}
+
+void OutboxWorker::drain()
+{
+    QMutexLocker lock(&m_mutex);
+    const quint64 target = m_posted;
+    while (m_finished < target)
+        m_done.wait(&m_mutex);
+}
+
+void OutboxWorker::run()
+{
+    QMutexLocker lock(&m_mutex);
+    for (;;) {
+        while (m_jobs.empty() && !m_stopping)
+            m_wake.wait(&m_mutex);
+        if (m_jobs.empty())
+            return; // stopping, and every posted job has run
+        Job job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        lock.unlock();
+        job(); // jobs catch their own failures
+        lock.relock();
+        ++m_finished;
+        m_done.wakeAll();
+    }
+}
+
+} // namespace tuvek

@@ -1,0 +1,150 @@
+// The welcome screen's guest practice: starting a demo, the offer to resume an unfinished one, and the
+// notices of refused starts and resumes.
+#include "HomeFixture.h"
+
+#include "features/welcome/GuestInfoBackend.h"
+#include "features/welcome/WelcomeBackend.h"
+#include "shell/AppNotices.h"
+#include "shell/AppRouter.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace tuvek;
+using namespace tuvek::test;
+
+class WelcomeTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ScriptedPractice> m_practice;
+
+    QString notice() const { return AppNotices::instance().showing() ? AppNotices::instance().text() : QString(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_practice = std::make_unique<ScriptedPractice>();
+        AppNotices::instance().hide();
+        appRouter().go(QStringLiteral("/welcome"));
+    }
+    void cleanup()
+    {
+        m_practice.reset();
+    }
+
+    void demoStart_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("started");
+        QTest::addColumn<QVariant>("error");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("timed starts") << "timed" << true << QVariant() << "/practice" << "";
+        QTest::newRow("untimed without solutions starts") << "untimed_solution" << true << QVariant() << "/practice" << "";
+        QTest::newRow("refused with a text") << "untimed" << false << QVariant("Demo practice is closed today.")
+                                             << "/welcome" << "Demo practice is closed today.";
+        QTest::newRow("refused without a text") << "timed" << false << QVariant() << "/welcome" << "Could not start demo.";
+    }
+
+    void demoStart()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, started);
+        QFETCH(QVariant, error);
+        QFETCH(QString, location);
+        QFETCH(QString, notice);
+        m_practice->state().demoResult = started;
+        if (error.isValid())
+            m_practice->state().error = error.toString();
+        m_practice->state().holding = true;
+        WelcomeBackend welcome;
+        QSignalSpy offered(&welcome, &WelcomeBackend::resumeOffered);
+        welcome.startDemo(mode);
+        QVERIFY(welcome.busy());
+        welcome.startDemo(mode); // ignored while the first runs
+        m_practice->release();
+        QVERIFY(waitUntil([&] { return !welcome.busy(); }));
+        QCOMPARE(m_practice->state().calls, QStringList{"demo " + mode});
+        QCOMPARE(appRouter().location(), location);
+        QCOMPARE(this->notice(), notice);
+        QCOMPARE(offered.count(), 0);
+    }
+
+    void closingTheSheetStartsNothing()
+    {
+        WelcomeBackend welcome;
+        welcome.startDemo(QString());
+        QVERIFY(!welcome.busy());
+        QVERIFY(m_practice->state().calls.isEmpty());
+    }
+
+    void guestResume_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<bool>("resumed");
+        QTest::addColumn<QVariant>("resumeError");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("accepted and resumed") << true << true << QVariant() << QStringList{"demo timed", "resume guest"}
+                                              << "/practice" << "";
+        QTest::newRow("declined") << false << false << QVariant() << QStringList{"demo timed"} << "/welcome" << "";
+        QTest::newRow("no stored guest key") << true << false << QVariant("No saved demo session to resume.")
+                                             << QStringList{"demo timed", "resume guest"} << "/welcome"
+                                             << "No saved demo session to resume.";
+        QTest::newRow("resume refused without a text") << true << false << QVariant()
+                                                        << QStringList{"demo timed", "resume guest"} << "/welcome"
+                                                        << "Could not resume.";
+    }
+
+    void guestResume()
+    {
+        QFETCH(bool, accept);
+        QFETCH(bool, resumed);
+        QFETCH(QVariant, resumeError);
+        QFETCH(QStringList, calls);
+        QFETCH(QString, location);
+        QFETCH(QString, notice);
+        m_practice->state().demoResult = false;
+        m_practice->state().errorCode = QStringLiteral("active_session");
+        m_practice->state().error = QStringLiteral("You already have an active session.");
+        WelcomeBackend welcome;
+        QSignalSpy offered(&welcome, &WelcomeBackend::resumeOffered);
+        welcome.startDemo("timed");
+        QVERIFY(waitUntil([&] { return offered.count() == 1 && !welcome.busy(); }));
+        QCOMPARE(this->notice(), QString()); // the refusal itself shows nothing
+
+        m_practice->state().resumeResult = resumed;
+        m_practice->state().error = resumeError.isValid() ? std::optional<QString>(resumeError.toString()) : std::nullopt;
+        welcome.resumeAnswered(accept);
+        QVERIFY(waitUntil([&] { return !welcome.busy(); }));
+        QTest::qWait(20);
+        QCOMPARE(m_practice->state().calls, calls);
+        QCOMPARE(appRouter().location(), location);
+        QCOMPARE(this->notice(), notice);
+    }
+
+    void leavingDuringADemoStartChangesNothing()
+    {
+        m_practice->state().demoResult = true;
+        m_practice->state().holding = true;
+        auto welcome = std::make_unique<WelcomeBackend>();
+        welcome->startDemo("timed");
+        welcome.reset();
+        m_practice->release();
+        QTest::qWait(100);
+        QCOMPARE(appRouter().location(), QStringLiteral("/welcome"));
+        QVERIFY(!AppNotices::instance().showing());
+    }
+
+    void guestInformationSubjects()
+    {
+        const QStringList subjects = GuestInfoBackend::subjects();
+        QCOMPARE(subjects.size(), 12);
+        QCOMPARE(subjects.first(), QStringLiteral("Use of English"));
+    }
+};
+
+QTEST_MAIN(WelcomeTest)
+#include "tst_welcome.moc"
