@@ -39,11 +39,10 @@ QCoro::Task<> PracticeSession::answer(QString letter)
 
 QCoro::Task<std::optional<RevealInfo>> PracticeSession::next()
 {
-    const std::optional<QVariantMap> r = co_await m_controller->next();
+    const std::optional<RevealRecord> r = co_await m_controller->next();
     if (!r)
         co_return std::nullopt;
-    co_return RevealInfo{r->value(u"question_number"_s).toInt(), r->value(u"total_questions"_s).toInt(),
-                         r->value(u"correct_answer"_s).toString(), r->value(u"explanation"_s).toString()};
+    co_return RevealInfo{r->questionNumber, r->totalQuestions, r->correctAnswer, r->explanation};
 }
 
 QCoro::Task<> PracticeSession::previous()
@@ -63,11 +62,7 @@ QCoro::Task<> PracticeSession::jumpToSubject(QString subject)
 
 QCoro::Task<std::optional<SubmitCheck>> PracticeSession::submit()
 {
-    const std::optional<QVariantMap> r = co_await m_controller->submit();
-    if (!r)
-        co_return std::nullopt;
-    co_return SubmitCheck{r->value(u"completed"_s).toInt(), r->value(u"total"_s).toInt(),
-                          r->value(u"remaining"_s).toStringList()};
+    co_return co_await m_controller->submit();
 }
 
 QCoro::Task<> PracticeSession::forceSubmit()

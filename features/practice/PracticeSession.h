@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/practice/PracticeKinds.h"
+
 #include "models/practice/PracticeState.h"
 
 #include <QList>
@@ -23,13 +25,6 @@ struct RevealInfo {
     int totalQuestions = 0;
     QString correctAnswer;
     QString explanation;
-};
-
-// What a submit with subjects left asks the candidate to confirm.
-struct SubmitCheck {
-    int completed = 0;
-    int total = 0;
-    QStringList remaining;
 };
 
 // The practice screens' one way into the practice controller: its state, its operations and the few
