@@ -4,6 +4,7 @@
 #include "tst_practice_controller_fixture.h"
 
 #include "core/ApiException.h"
+#include "providers/results/PastResultsQuery.h"
 #include "services/practice/DemoStorage.h"
 
 #include <QSignalSpy>
@@ -621,6 +622,42 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("https://cdn.example/a.png"), QStringLiteral("https://cdn.example/b.png")}));
         QVERIFY(!h.notifier->hasNewImages());
         QVERIFY(h.notifier->takeNewImageUrls().isEmpty());
+    }
+
+    // The history screens keep what they fetched for the run; a session finished through the app-wide
+    // controller drops it, so the new session is listed the next time the history is shown.
+    void finishingDropsTheHistory()
+    {
+        PracticeHarness h;
+        ApiClient::Config config;
+        config.baseUrl = h.server.baseUrl();
+        config.connectTimeout = std::chrono::milliseconds(2000);
+        config.receiveTimeout = std::chrono::milliseconds(5000);
+        config.storage = &h.storage;
+        ApiClient::configureForTesting(config);
+
+        PastResultsQuery *history = PastResultsQuery::forList();
+        history->load(); // this server has no history: the query settles on its error
+        QTRY_COMPARE(history->state(), PastResultsQuery::State::Error);
+
+        PracticeNotifier *app = PracticeNotifier::instance();
+        QVERIFY(await(app->startPractice(QStringLiteral("untimed"), std::nullopt, QStringLiteral("government"),
+                                         h.server.subjects.value(0), 2019)));
+        QCOMPARE(history->state(), PastResultsQuery::State::Error); // starting and answering keep it
+        await(app->answer(QStringLiteral("A")));
+        QCOMPARE(history->state(), PastResultsQuery::State::Error);
+        await(app->forceSubmit());
+        QVERIFY(app->state().results());
+        QCOMPARE(history->state(), PastResultsQuery::State::Idle);
+
+        // Showing the results again (a redraw, a reset) does not count as another finish.
+        history->load();
+        QTRY_COMPARE(history->state(), PastResultsQuery::State::Error);
+        app->reset();
+        QCOMPARE(history->state(), PastResultsQuery::State::Error);
+
+        delete app;
+        ApiClient::configureForTesting({});
     }
 };
 
