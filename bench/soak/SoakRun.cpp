@@ -44,6 +44,18 @@ SoakRun::SoakRun(PracticeNotifier *notifier, Options options, QObject *parent)
     : QObject(parent), m_notifier(notifier), m_options(std::move(options)), m_rng(m_options.seed)
 {
     connect(m_notifier, &PracticeNotifier::pendingSyncChanged, this, [this] { trackOutbox(); });
+    connect(ApiClient::instance(), &ApiClient::forcedLogout, this, [this](const QString &message) {
+        say(u"logout "_s + message);
+        m_signedOut = true;
+    });
+}
+
+QCoro::Task<> SoakRun::stayedSignedIn()
+{
+    if (!m_signedOut)
+        co_return;
+    m_signedOut = false;
+    (void)co_await signIn();
 }
 
 bool SoakRun::finishRequested(int given) const
@@ -111,6 +123,7 @@ QCoro::Task<int> SoakRun::run()
     trackOutbox();
     int given = 0;
     while (!m_notifier->isComplete()) {
+        co_await stayedSignedIn();
         if (finishRequested(given))
             co_return co_await finish() ? 0 : 5;
         co_await answerOnce();
@@ -204,6 +217,7 @@ QCoro::Task<> SoakRun::moveSomewhere()
 QCoro::Task<bool> SoakRun::finish()
 {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        co_await stayedSignedIn();
         co_await m_notifier->forceSubmit();
         if (m_notifier->isComplete() && m_notifier->state().results()) {
             say(u"results "_s

@@ -23,6 +23,7 @@ class PracticeNotifier;
 //   acked <question id> <letter> that answer left the outbox: the service acknowledged it (or a newer
 //                               answer to the question replaced it)
 //   results <json>              the finished session's results
+//   logout <text>               the API client ended the sign-in (the run signs in again)
 //   error <text>                a step that failed (retried where it makes sense)
 class SoakRun : public QObject
 {
@@ -47,6 +48,8 @@ public:
 
 private:
     QCoro::Task<bool> signIn();
+    // Signs in again after a forced logout.
+    QCoro::Task<> stayedSignedIn();
     QCoro::Task<bool> adopt();
     QCoro::Task<> answerOnce();
     QCoro::Task<> moveSomewhere();
@@ -62,6 +65,7 @@ private:
     QHash<qint64, QString> m_inOutbox; // question -> letter of the record last seen in the outbox
     bool m_tracking = false;
     bool m_trackAgain = false;
+    bool m_signedOut = false;
 };
 
 } // namespace tuvek
