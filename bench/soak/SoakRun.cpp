@@ -208,10 +208,15 @@ QCoro::Task<> SoakRun::moveSomewhere()
         co_return;
     }
     const QString subject = session->subjectOrder.at(int(m_rng.bounded(quint32(session->subjectOrder.size()))));
-    co_await m_notifier->jump(JumpTarget{.question = std::nullopt, .subject = subject});
+    // Named targets: GCC 12 destroys a temporary argument of a coroutine call inside co_await too early
+    // (the subject text was freed twice).
+    const JumpTarget toSubject{.question = std::nullopt, .subject = subject};
+    co_await m_notifier->jump(toSubject);
     const int count = m_notifier->questionCount();
-    if (count > 0)
-        co_await m_notifier->jump(JumpTarget{.question = 1 + int(m_rng.bounded(quint32(count))), .subject = std::nullopt});
+    if (count > 0) {
+        const JumpTarget toQuestion{.question = 1 + int(m_rng.bounded(quint32(count))), .subject = std::nullopt};
+        co_await m_notifier->jump(toQuestion);
+    }
 }
 
 QCoro::Task<bool> SoakRun::finish()
