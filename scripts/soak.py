@@ -142,12 +142,15 @@ class Ledger:
             self.lock.notify_all()
 
     def longest_wait(self):
-        """Longest time from an answer's saved report until it left the outbox (acknowledged)."""
+        """Longest time from an answer's saved report until it left the outbox (acknowledged), or until a
+        newer answer to the question was saved (the older one then no longer waits for the service)."""
         longest, never = 0.0, 0
-        for t, q, letter in self.saved_at:
-            later = [a for a in self.acked.get((q, letter), []) if a >= t]
-            if later:
-                longest = max(longest, later[0] - t)
+        for i, (t, q, letter) in enumerate(self.saved_at):
+            newer = next((u for u, q2, _ in self.saved_at[i + 1:] if q2 == q), None)
+            acks = [a for a in self.acked.get((q, letter), []) if a >= t and (newer is None or a <= newer)]
+            ends = acks[:1] + ([newer] if newer is not None else [])
+            if ends:
+                longest = max(longest, min(ends) - t)
             else:
                 never += 1
         return longest, never
@@ -266,7 +269,7 @@ def check(args, service, ledger, figures, answers_given=None):
         "requests finished at the client": ledger.http,
         "requests failed at the client (transport, time-out)": ledger.http_failed,
         "longest request at the client (ms)": ledger.longest_request_ms,
-        "longest wait of a saved answer for the service (s)": round(longest, 2),
+        "longest time a saved answer stayed unacknowledged (s)": round(longest, 2),
         "saved answers whose acknowledgement was not seen": never,
         "forced logouts": ledger.logouts,
         "final score": ledger.results and round(sum(s["score"] for s in ledger.results["per_subject"]), 2),
