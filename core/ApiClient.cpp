@@ -239,6 +239,8 @@ QCoro::Task<HttpReply> ApiClient::interceptReply(HttpReply reply)
     case RefreshOutcome::Failed:
         co_await _forceLogout(kSessionEndedMessage);
         co_return reply;
+    case RefreshOutcome::Unreachable:
+        co_return reply; // the sign-in stays; the next request refreshes again
     case RefreshOutcome::StoreUnavailable:
         break;
     }
@@ -298,10 +300,12 @@ QCoro::Task<ApiClient::RefreshResult> ApiClient::_doRefresh()
     try {
         reply = co_await m_refreshHttp->send(std::move(request));
     } catch (...) {
-        co_return RefreshResult{};
+        co_return RefreshResult{RefreshOutcome::Unreachable};
     }
     if (!self)
         co_return RefreshResult{};
+    if (reply.status >= 500)
+        co_return RefreshResult{RefreshOutcome::Unreachable};
 
     const QJsonObject body = reply.json.toObject();
     const QJsonValue accessToken = body.value(QLatin1String("access_token"));

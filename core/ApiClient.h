@@ -66,7 +66,9 @@ Q_SIGNALS:
     void forcedLogout(const QString &message);
 
 private:
-    enum class RefreshOutcome { Refreshed, Failed, StoreUnavailable };
+    // Unreachable: the refresh got no answer (transport failure) or a 5xx; the sign-in is kept and the
+    // 401 passed on, so a network blip never ends it. Failed: the service refused the refresh.
+    enum class RefreshOutcome { Refreshed, Failed, Unreachable, StoreUnavailable };
     struct RefreshResult {
         RefreshOutcome outcome = RefreshOutcome::Failed;
         QString storeFailure; // why the store could not be used (StoreUnavailable)

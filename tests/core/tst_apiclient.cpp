@@ -49,6 +49,8 @@ private Q_SLOTS:
     void sessionEndedLogsOutWithoutRefresh();
     void failedRefreshLogsOutOnceForABurst_data();
     void failedRefreshLogsOutOnceForABurst();
+    void unreachableRefreshKeepsTheSignIn_data();
+    void unreachableRefreshKeepsTheSignIn();
     void forcedLogoutIsSignalledAgainAfterTheQuietTime();
     void retryRefusedAgainEndsWithoutLoop();
     void exemptPathsNeverRefresh_data();
@@ -281,6 +283,48 @@ void ApiClientTest::failedRefreshLogsOutOnceForABurst()
     m_store->values.insert("access_token", "old-access");
     QVERIFY(failureOf(m_api->get(QStringLiteral("/app/v1/auth/me"))));
     QCOMPARE(m_logouts.size(), 1);
+}
+
+void ApiClientTest::unreachableRefreshKeepsTheSignIn_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("refresh answered 503") << 503;
+    QTest::newRow("refresh answered 500") << 500;
+    QTest::newRow("refresh answered 502") << 502;
+}
+
+// A refresh that never reached the service (a dropped connection, a time-out, a failing server) says
+// nothing about the sign-in: it is kept, the 401 is passed on, and the next request refreshes again.
+void ApiClientTest::unreachableRefreshKeepsTheSignIn()
+{
+    QFETCH(int, status);
+    m_api = std::make_unique<ApiClient>(config());
+    connect(m_api.get(), &ApiClient::forcedLogout, this, [this](const QString &m) { m_logouts.append(m); });
+    bool serviceBack = false;
+    m_server->handler = [&](const ScriptedServer::Seen &seen) -> std::optional<ScriptedServer::Answer> {
+        if (seen.path == kRefresh) {
+            if (serviceBack)
+                return ScriptedServer::json(200, {{"success", true}, {"access_token", "new-access"}});
+            return ScriptedServer::failure(status, "service_unavailable", "Unavailable.");
+        }
+        if (seen.header("Authorization") == "Bearer new-access")
+            return ScriptedServer::json(200, {{"success", true}});
+        return ScriptedServer::failure(401, "token_expired", "Token expired.");
+    };
+
+    const auto failure = failureOf(m_api->get(QStringLiteral("/app/v1/auth/me")));
+    QVERIFY(failure);
+    QCOMPARE(failure->code(), QStringLiteral("token_expired"));
+    QVERIFY(m_logouts.isEmpty());
+    QCOMPARE(m_store->values.value("refresh_token"), QStringLiteral("refresh-1"));
+    QVERIFY(m_store->values.contains("access_token"));
+
+    serviceBack = true;
+    const QJsonObject reply = tuvek::test::await(m_api->get(QStringLiteral("/app/v1/auth/me")));
+    QCOMPARE(reply.value("success"), QJsonValue(true));
+    QCOMPARE(m_store->values.value("access_token"), QStringLiteral("new-access"));
+    QCOMPARE(m_server->requestsTo(kRefresh).size(), 2);
+    QVERIFY(m_logouts.isEmpty());
 }
 
 void ApiClientTest::forcedLogoutIsSignalledAgainAfterTheQuietTime()
