@@ -13,7 +13,7 @@ PACKAGES=(
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus dbus-user-session
   xvfb xauth openssl
   fonts-material-design-icons-iconfont fonts-noto-color-emoji
-  ccache lld
+  ccache lld python3
 )
 # Node.js and npm fetch the Poppins font; the machine image may already carry its own Node.js.
 command -v npm >/dev/null 2>&1 || PACKAGES+=(nodejs npm)
