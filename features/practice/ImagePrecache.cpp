@@ -1,5 +1,6 @@
 #include "features/practice/ImagePrecache.h"
 
+#include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
@@ -33,13 +34,48 @@ protected:
     }
 };
 
+// Question images never change under their address, and a server that names no lifetime (or asks for
+// revalidation) would otherwise make every later load go to the network: a cached copy would not help
+// after a restart while offline. Each stored image is kept fresh for `questionImageFreshDays`; a
+// reply marked "no-store" is still not stored.
+class QuestionImageDiskCache : public QNetworkDiskCache
+{
+public:
+    using QNetworkDiskCache::QNetworkDiskCache;
+
+    QIODevice *prepare(const QNetworkCacheMetaData &metaData) override
+    {
+        return QNetworkDiskCache::prepare(keptFresh(metaData));
+    }
+    void updateMetaData(const QNetworkCacheMetaData &metaData) override
+    {
+        QNetworkDiskCache::updateMetaData(keptFresh(metaData));
+    }
+
+private:
+    static QNetworkCacheMetaData keptFresh(QNetworkCacheMetaData metaData)
+    {
+        const QDateTime until = QDateTime::currentDateTimeUtc().addDays(questionImageFreshDays);
+        if (!metaData.expirationDate().isValid() || metaData.expirationDate() < until)
+            metaData.setExpirationDate(until);
+        QNetworkCacheMetaData::RawHeaderList headers = metaData.rawHeaders();
+        headers.removeIf([](const QNetworkCacheMetaData::RawHeader &h) {
+            return h.first.compare("Cache-Control", Qt::CaseInsensitive) == 0
+                || h.first.compare("Pragma", Qt::CaseInsensitive) == 0
+                || h.first.compare("Expires", Qt::CaseInsensitive) == 0;
+        });
+        metaData.setRawHeaders(headers);
+        return metaData;
+    }
+};
+
 class CachedImageNetworkFactory : public QQmlNetworkAccessManagerFactory
 {
 public:
     QNetworkAccessManager *create(QObject *parent) override
     {
         auto *network = new CachedImageNetwork(parent);
-        auto *cache = new QNetworkDiskCache(network);
+        auto *cache = new QuestionImageDiskCache(network);
         cache->setCacheDirectory(questionImageCacheFolder());
         cache->setMaximumCacheSize(questionImageCacheBytes);
         network->setCache(cache);

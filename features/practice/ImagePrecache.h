@@ -39,6 +39,8 @@ private:
 // The disk cache folder of question images (in the app's cache folder) and its size bound.
 QString questionImageCacheFolder();
 constexpr qint64 questionImageCacheBytes = 64 * 1024 * 1024;
+// How long a stored image is used without asking the network again.
+constexpr int questionImageFreshDays = 30;
 
 // Gives `engine` network access with a bounded disk cache in that folder, so a fetched image is served
 // from disk afterwards, also after a restart and offline (images are asked for cache first).
