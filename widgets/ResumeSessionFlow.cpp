@@ -22,20 +22,19 @@ QCoro::Task<std::optional<bool>> showResumeSessionDialog(QQuickItem *screen)
     co_return answer.toBool();
 }
 
-QCoro::Task<bool> offerResume(QQuickItem *screen, std::function<bool()> shown,
-                              std::function<QCoro::Task<bool>()> resume, std::function<QString()> errorText)
+QCoro::Task<bool> offerResume(QQuickItem *screen, ResumeOffer offer)
 {
     const std::optional<bool> answer = co_await showResumeSessionDialog(screen);
-    if (answer != true || !shown())
+    if (answer != true || !offer.shown())
         co_return false;
-    const bool resumed = co_await resume();
-    if (!shown())
+    const bool resumed = co_await offer.resume();
+    if (!offer.shown())
         co_return false;
     if (resumed) {
         appRouter().push(u"/practice"_s);
         co_return true;
     }
-    const QString text = errorText();
+    const QString text = offer.errorText();
     AppNotices::instance().show(text.isEmpty() ? u"Could not resume."_s : text);
     co_return false;
 }

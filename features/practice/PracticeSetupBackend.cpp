@@ -188,10 +188,11 @@ QCoro::Task<> PracticeSetupBackend::_start()
     const PracticeState &state = m_session.state();
     if (state.errorCode() == u"active_session"_s) {
         PracticeSession session = m_session;
-        co_await offerResume(
-            qobject_cast<QQuickItem *>(parent()), [self] { return self && self->m_active; },
-            [session]() mutable { return session.resume(false); },
-            [session] { return session.state().error().value_or(QString()); });
+        ResumeOffer offer{[self] { return self && self->m_active; },
+                          [session]() mutable { return session.resume(false); },
+                          [session] { return session.state().error().value_or(QString()); }};
+        QCoro::Task<bool> asking = offerResume(qobject_cast<QQuickItem *>(parent()), std::move(offer));
+        co_await asking;
         if (self)
             setStarting(false);
         co_return;

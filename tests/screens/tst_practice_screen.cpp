@@ -331,12 +331,13 @@ void PracticeScreenTest::setupOffersResume()
         body.insert("session", QJsonObject{{"session_id", m_server->sessionId}, {"is_completed", false}});
         return CannedReply{200, body};
     };
-    const int before = m_server->count("current");
     AppNotices::instance().hide();
     QVERIFY(appRouter().go("/home"));
     appRouter().push("/practice/setup");
     QTRY_VERIFY(settled());
     QTRY_VERIFY(find("startButton") && find("startButton")->property("enabled").toBool());
+    QTest::qWait(100);  // the home screen's own look for an unfinished session has ended
+    const int before = m_server->count("current");
     click("startButton");
     QTRY_VERIFY(isOpen("resumeSessionDialog"));
     if (choice.isEmpty())
