@@ -134,18 +134,20 @@ Page {
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {}
 
-                ColumnLayout {
+                // A plain column, not a layout: the options are rebuilt on every question, and a
+                // layout nested in the page's layouts must not rearrange over items being destroyed.
+                Column {
                     id: questionColumn
                     // A readable measure, centred on wide windows.
                     width: Math.min(questionArea.width - 32, 760)
-                    x: (questionArea.width - width) / 2
+                    x: Math.round((questionArea.width - width) / 2)
                     y: 16
                     spacing: 10
 
                     Rectangle {
                         objectName: "questionCard"
-                        Layout.fillWidth: true
-                        implicitHeight: questionText.implicitHeight + 32
+                        width: parent.width
+                        height: questionText.implicitHeight + 32
                         radius: 16
                         color: "white"
                         border.color: "#E5E7EB"
@@ -163,8 +165,8 @@ Page {
                     Rectangle {
                         objectName: "noOptions"
                         visible: backend.options.length === 0
-                        Layout.fillWidth: true
-                        implicitHeight: noOptionsText.implicitHeight + 28
+                        width: parent.width
+                        height: noOptionsText.implicitHeight + 28
                         radius: 12
                         color: "#FFF3E0"
                         border.color: "#FB8C00"
@@ -183,7 +185,7 @@ Page {
                         model: backend.options
                         OptionTile {
                             objectName: "option_" + modelData.letter
-                            Layout.fillWidth: true
+                            width: questionColumn.width
                             letter: modelData.letter
                             optionText: modelData.text
                             optionState: backend.optionStates[index] !== undefined ? backend.optionStates[index] : OptionState.Idle
@@ -194,8 +196,7 @@ Page {
 
                     ExplanationCard {
                         visible: backend.explanation !== ""
-                        Layout.fillWidth: true
-                        Layout.topMargin: 4
+                        width: parent.width
                         correct: backend.answerCorrect
                         explanation: backend.explanation
                     }

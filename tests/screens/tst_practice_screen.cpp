@@ -131,6 +131,9 @@ private Q_SLOTS:
     void feedbackLocksLetters();
     void revealThenMoveOnWithoutSecondReveal();
     void jumpSheetNumberRules();
+    void oneSubjectJumpSheetFocusesTheField();
+    void navigatorShowsAnsweredAndJumps();
+    void leavingGoesHome();
     void savedIndicatorFollowsTheEngine();
     void setupStartsAndOpensPractice();
     void setupOffersResume_data();
@@ -265,6 +268,51 @@ void PracticeScreenTest::jumpSheetNumberRules()
     key(Qt::Key_Return);
     QTRY_COMPARE(screenValue("number").toInt(), 3);
     QVERIFY(!isOpen("jumpSheet"));
+}
+
+void PracticeScreenTest::oneSubjectJumpSheetFocusesTheField()
+{
+    openSession("timed", 1);
+    click("jumpButton");
+    QTRY_VERIFY(isOpen("jumpSheet"));
+    auto *field = qobject_cast<QQuickItem *>(find("jumpNumberField"));
+    QTRY_VERIFY(field->hasActiveFocus());
+    QVERIFY(!find("jumpSubject_English"));  // no subject list with a single subject
+    QTest::keyClick(m_window, Qt::Key_4);
+    key(Qt::Key_Return);
+    QTRY_COMPARE(screenValue("number").toInt(), 4);
+    QCOMPARE(states().value(0).toInt(), 0);  // the digit answered nothing
+}
+
+void PracticeScreenTest::navigatorShowsAnsweredAndJumps()
+{
+    openSession("timed");
+    key(Qt::Key_B);
+    QTRY_COMPARE(screenValue("answered").toList().value(0).toInt(), 1);
+    click("navigatorButton");
+    QTRY_VERIFY(isOpen("navigatorSheet"));
+    QObject *first = find("navQuestion_1");
+    QObject *third = find("navQuestion_3");
+    QVERIFY(first && third);
+    QVERIFY(first->property("isAnswered").toBool());
+    QVERIFY(first->property("isCurrent").toBool());
+    QVERIFY(!third->property("isAnswered").toBool());
+    QMetaObject::invokeMethod(third, "clicked");
+    QTRY_COMPARE(screenValue("number").toInt(), 3);
+    QTRY_VERIFY(!isOpen("navigatorSheet"));
+}
+
+void PracticeScreenTest::leavingGoesHome()
+{
+    openSession("untimed");
+    QVERIFY(!find("demoChip")->property("visible").toBool());  // signed in: no DEMO chip
+    click("closeButton");
+    QTRY_VERIFY(isOpen("leaveDialog"));
+    QCOMPARE(find("leaveText")->property("text").toString(),
+             QStringLiteral("Your progress is saved. You can resume later."));
+    click("leaveButton");
+    QTRY_COMPARE(appRouter().location(), QStringLiteral("/home"));
+    QVERIFY(!PracticeNotifier::instance()->state().question());
 }
 
 void PracticeScreenTest::savedIndicatorFollowsTheEngine()

@@ -14,6 +14,7 @@ AppDialog {
     title: "Leave practice?"
 
     DialogText {
+        objectName: "leaveText"
         text: dialog.timed
               ? "Your answers are saved, but the timer keeps running while you are away. You can resume from the home screen."
               : "Your progress is saved. You can resume later."

@@ -4,6 +4,7 @@
 // table and a diagram.
 #include "TourFixtures.h"
 
+#include "core/ApiException.h"
 #include "features/practice/PracticeSetupBackend.h"
 #include "providers/practice/CatalogProvider.h"
 #include "providers/practice/PracticeNotifier.h"
@@ -134,6 +135,16 @@ struct Never {
     void await_resume() const noexcept {}
 };
 
+// A catalog that could not be loaded (the server was not reached).
+CatalogProvider *failedCatalog()
+{
+    static CatalogProvider *failed = new CatalogProvider([]() -> QCoro::Task<CatalogMeta> {
+        throw ApiException(u"network_error"_s, u"Could not reach the server. Check your connection."_s);
+        co_return CatalogMeta{};
+    }, qApp);
+    return failed;
+}
+
 // A catalog for the setup pages; `ready` false keeps it loading.
 CatalogProvider *tourCatalog(bool ready)
 {
@@ -208,6 +219,8 @@ const TourArea practice(30, [] {
     };
     return QList<TourStop>{
         {"/practice/setup", {}, "practice_setup_loading", setupWith(false)},
+        {"/practice/setup", {}, "practice_setup_failed",
+         [](TourContext &) { PracticeSetupBackend::setDefaultCatalog(failedCatalog()); }},
         {"/practice/setup", {}, "practice_setup_past", setupWith(true)},
         {"/practice/setup", {}, "practice_setup_set", setupWith(true, clickAll({"source_practice"}))},
         {"/practice/setup", {}, "practice_resume_dialog", setupWith(true, clickAll({"startButton"}), true), 600},
