@@ -118,16 +118,18 @@ Page {
             }
         }
 
-        RowLayout {
+        // The question and, on wide windows, the navigator beside it (anchored, not a nested layout).
+        Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            spacing: 0
 
             Flickable {
                 id: questionArea
                 objectName: "questionArea"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
+                anchors.left: parent.left
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                anchors.right: sideNavigator.visible ? sideNavigator.left : parent.right
                 contentWidth: width
                 contentHeight: questionColumn.implicitHeight + 48
                 clip: true
@@ -205,10 +207,13 @@ Page {
 
             // Beside the question on wide windows.
             Rectangle {
+                id: sideNavigator
                 objectName: "sideNavigator"
                 visible: screen.wide
-                Layout.preferredWidth: 300
-                Layout.fillHeight: true
+                width: 300
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
                 color: "#F9FAFB"
                 border.color: "#E5E7EB"
                 Flickable {

@@ -30,6 +30,11 @@ AbstractButton {
         Behavior on border.color { ColorAnimation { duration: 180 } }
     }
 
+    FontMetrics {
+        id: optionMetrics
+        font: optionLabel.font
+    }
+
     contentItem: Item {
         RowLayout {
             id: row
@@ -60,9 +65,12 @@ AbstractButton {
             }
 
             QuestionRenderer {
+                id: optionLabel
                 content: tile.optionText
                 Layout.fillWidth: true
-                Layout.alignment: Qt.AlignVCenter
+                Layout.alignment: Qt.AlignTop
+                // The first line sits level with the badge (the extra line height falls below a line).
+                Layout.topMargin: Math.max(0, Math.round((30 - optionMetrics.height) / 2))
             }
 
             MaterialIcon {

@@ -20,6 +20,7 @@ Text {
     font.pixelSize: fontSize
     lineHeight: prepared.html ? 1.0 : 1.5
     lineHeightMode: Text.ProportionalHeight
-    // Rich text draws pictures at their own size; a wide one is cut at the column's edge.
-    clip: prepared.html
+    // Rich text draws pictures at their own size; a wide one is cut at the column's edge. (Only texts
+    // with pictures clip: a superscript on the first line rises above the text's box.)
+    clip: prepared.html && prepared.text.indexOf("<img") >= 0
 }

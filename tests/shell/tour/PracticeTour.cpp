@@ -32,6 +32,7 @@ struct Scenario {
     int elapsedSeconds = 0;
     bool activeSession = false;
     QJsonArray firstQuestions;  // replaces the first questions of the English pack when given
+    QString sessionId = u"TOUR1"_s;
 };
 Scenario &scenario()
 {
@@ -72,7 +73,7 @@ QJsonObject startReply()
     const QDateTime started(QDate(2026, 12, 15), QTime(8, 0), Qt::UTC);
     return QJsonObject{
         {"success", true},
-        {"session_id", "TOUR1"},
+        {"session_id", scenario().sessionId},
         {"question", QJsonObject{{"subject", kSubjects.first()},
                                  {"subject_names", QJsonArray::fromStringList(kSubjects)},
                                  {"mode", scenario().mode},
@@ -180,7 +181,10 @@ std::function<void(TourContext &)> sessionWith(Scenario s, std::function<void(QQ
 {
     return [=](TourContext &c) {
         addRoutes(c);
+        // A session of its own for every stop: answers of an earlier stop stay in the outbox for theirs.
+        static int stops = 0;
         scenario() = s;
+        scenario().sessionId = u"TOUR%1"_s.arg(++stops);
         PracticeNotifier::instance()->reset();
         test::await(PracticeNotifier::instance()->startPractice(s.mode, std::nullopt, u"government"_s,
                                                                kSubjects.first(), 2021));
