@@ -3,8 +3,10 @@
 #include "features/home/PracticeCalls.h"
 #include "shell/AppNotices.h"
 #include "shell/AppRouter.h"
+#include "widgets/ResumeSessionFlow.h"
 
 #include <QPointer>
+#include <QQuickItem>
 
 namespace tuvek {
 
@@ -40,37 +42,28 @@ QCoro::Task<> WelcomeBackend::_startDemo(QString mode)
     const bool started = co_await calls.startDemo(mode);
     if (!self)
         co_return;
-    self->_setBusy(false);
+    if (!m_active) {
+        _setBusy(false);
+        co_return;
+    }
     if (started) {
+        _setBusy(false);
         appRouter().push(QStringLiteral("/practice"));
         co_return;
     }
     if (calls.errorCode() == QStringLiteral("active_session")) {
-        Q_EMIT self->resumeOffered();
+        // Busy until the offer is answered: a second demo press meanwhile does nothing.
+        ResumeOffer offer{[self] { return self && self->m_active; },
+                          [calls] { return calls.resumeSession(true); },
+                          [calls] { return calls.error().value_or(QString()); }};
+        QCoro::Task<bool> asking = offerResume(qobject_cast<QQuickItem *>(parent()), std::move(offer));
+        co_await asking;
+        if (self)
+            self->_setBusy(false);
         co_return;
     }
+    _setBusy(false);
     AppNotices::instance().show(errorOr(calls, QStringLiteral("Could not start demo.")));
-}
-
-void WelcomeBackend::resumeAnswered(bool resume)
-{
-    if (resume && !m_busy)
-        _resume();
-}
-
-QCoro::Task<> WelcomeBackend::_resume()
-{
-    QPointer<WelcomeBackend> self(this);
-    const PracticeCalls calls = PracticeCalls::current();
-    _setBusy(true);
-    const bool resumed = co_await calls.resumeSession(true);
-    if (!self)
-        co_return;
-    self->_setBusy(false);
-    if (resumed)
-        appRouter().push(QStringLiteral("/practice"));
-    else
-        AppNotices::instance().show(errorOr(calls, QStringLiteral("Could not resume.")));
 }
 
 } // namespace tuvek

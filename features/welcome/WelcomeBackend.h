@@ -9,13 +9,16 @@
 namespace tuvek {
 
 // The welcome screen's guest practice: starts a demo in the chosen mode; when the guest still has an
-// unfinished demo it asks the screen to offer resuming it (`resumeOffered`), and resumes on acceptance.
-// Every refusal ends in a notice with the controller's error text.
+// unfinished demo it offers to resume it (the shared resume-session dialog over the page it belongs to)
+// and resumes on acceptance. Every refusal ends in a notice with the controller's error text.
 class WelcomeBackend : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // The page is the current screen (bound to its StackView status); a leaving page shows and opens
+    // nothing after a wait.
+    Q_PROPERTY(bool active MEMBER m_active NOTIFY activeChanged)
 
 public:
     explicit WelcomeBackend(QObject *parent = nullptr);
@@ -24,19 +27,17 @@ public:
 
     // A mode key from the demo sheet ("timed", "untimed", "untimed_solution"); an empty key starts nothing.
     Q_INVOKABLE void startDemo(const QString &mode);
-    // The guest's answer to the resume offer.
-    Q_INVOKABLE void resumeAnswered(bool resume);
 
 Q_SIGNALS:
     void busyChanged();
-    void resumeOffered();
+    void activeChanged();
 
 private:
     QCoro::Task<> _startDemo(QString mode);
-    QCoro::Task<> _resume();
     void _setBusy(bool busy);
 
     bool m_busy = false;
+    bool m_active = true;
 };
 
 } // namespace tuvek

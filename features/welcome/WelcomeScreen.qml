@@ -26,7 +26,7 @@ Page {
 
     WelcomeBackend {
         id: backend
-        onResumeOffered: resumeDialog.open()
+        active: screen.StackView.status === StackView.Active || screen.StackView.status === StackView.Activating
     }
 
     // One stage of the entrance: `shown` runs from 0 to 1 (screen.stage(i)).
@@ -310,10 +310,5 @@ Page {
     DemoModeSheet {
         id: demoSheet
         onChosen: function (mode) { backend.startDemo(mode) }
-    }
-
-    GuestResumeDialog {
-        id: resumeDialog
-        onAnswered: function (resume) { backend.resumeAnswered(resume) }
     }
 }

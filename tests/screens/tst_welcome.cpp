@@ -6,8 +6,12 @@
 #include "features/welcome/WelcomeBackend.h"
 #include "shell/AppNotices.h"
 #include "shell/AppRouter.h"
+#include "shell/QmlModule.h"
 
-#include <QSignalSpy>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 
 using namespace tuvek;
@@ -18,12 +22,34 @@ class WelcomeTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<ScriptedPractice> m_practice;
+    // A page in a window, for the backends that ask with a dialog over their page.
+    QQmlEngine m_engine;
+    QQuickWindow m_window;
+    std::unique_ptr<QQuickItem> m_page;
+
+    QObject *dialog(const QString &name) const
+    {
+        for (QObject *o : m_page->findChildren<QObject *>(name)) {
+            if (o->property("opened").toBool())
+                return o;
+        }
+        return nullptr;
+    }
 
     QString notice() const { return AppNotices::instance().showing() ? AppNotices::instance().text() : QString(); }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        ensureQmlModule(m_engine);
+    }
     void init()
     {
+        QQmlComponent page(&m_engine);
+        page.setData("import QtQuick\nItem { width: 400; height: 600 }", QUrl());
+        m_page.reset(qobject_cast<QQuickItem *>(page.create()));
+        QVERIFY(m_page);
+        m_page->setParentItem(m_window.contentItem());
         m_practice = std::make_unique<ScriptedPractice>();
         AppNotices::instance().hide();
         appRouter().go(QStringLiteral("/welcome"));
@@ -31,6 +57,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_practice.reset();
+        m_page.reset();
     }
 
     void demoStart_data()
@@ -58,8 +85,7 @@ private Q_SLOTS:
         if (error.isValid())
             m_practice->state().error = error.toString();
         m_practice->state().holding = true;
-        WelcomeBackend welcome;
-        QSignalSpy offered(&welcome, &WelcomeBackend::resumeOffered);
+        WelcomeBackend welcome(m_page.get());
         welcome.startDemo(mode);
         QVERIFY(welcome.busy());
         welcome.startDemo(mode); // ignored while the first runs
@@ -68,7 +94,7 @@ private Q_SLOTS:
         QCOMPARE(m_practice->state().calls, QStringList{"demo " + mode});
         QCOMPARE(appRouter().location(), location);
         QCOMPARE(this->notice(), notice);
-        QCOMPARE(offered.count(), 0);
+        QVERIFY(!dialog("resumeSessionDialog"));
     }
 
     void closingTheSheetStartsNothing()
@@ -81,26 +107,28 @@ private Q_SLOTS:
 
     void guestResume_data()
     {
-        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("answer");  // the dialog's button, or "" to dismiss it
         QTest::addColumn<bool>("resumed");
         QTest::addColumn<QVariant>("resumeError");
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<QString>("location");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("accepted and resumed") << true << true << QVariant() << QStringList{"demo timed", "resume guest"}
-                                              << "/practice" << "";
-        QTest::newRow("declined") << false << false << QVariant() << QStringList{"demo timed"} << "/welcome" << "";
-        QTest::newRow("no stored guest key") << true << false << QVariant("No saved demo session to resume.")
+        QTest::newRow("accepted and resumed") << "resumeButton" << true << QVariant()
+                                              << QStringList{"demo timed", "resume guest"} << "/practice" << "";
+        QTest::newRow("declined") << "resumeCancelButton" << false << QVariant() << QStringList{"demo timed"}
+                                  << "/welcome" << "";
+        QTest::newRow("dismissed") << "" << false << QVariant() << QStringList{"demo timed"} << "/welcome" << "";
+        QTest::newRow("no stored guest key") << "resumeButton" << false << QVariant("No saved demo session to resume.")
                                              << QStringList{"demo timed", "resume guest"} << "/welcome"
                                              << "No saved demo session to resume.";
-        QTest::newRow("resume refused without a text") << true << false << QVariant()
+        QTest::newRow("resume refused without a text") << "resumeButton" << false << QVariant()
                                                         << QStringList{"demo timed", "resume guest"} << "/welcome"
                                                         << "Could not resume.";
     }
 
     void guestResume()
     {
-        QFETCH(bool, accept);
+        QFETCH(QString, answer);
         QFETCH(bool, resumed);
         QFETCH(QVariant, resumeError);
         QFETCH(QStringList, calls);
@@ -109,20 +137,39 @@ private Q_SLOTS:
         m_practice->state().demoResult = false;
         m_practice->state().errorCode = QStringLiteral("active_session");
         m_practice->state().error = QStringLiteral("You already have an active session.");
-        WelcomeBackend welcome;
-        QSignalSpy offered(&welcome, &WelcomeBackend::resumeOffered);
+        WelcomeBackend welcome(m_page.get());
         welcome.startDemo("timed");
-        QVERIFY(waitUntil([&] { return offered.count() == 1 && !welcome.busy(); }));
+        QVERIFY(waitUntil([&] { return dialog("resumeSessionDialog") != nullptr; }));
+        QVERIFY(welcome.busy());  // a second demo press meanwhile does nothing
+        welcome.startDemo("timed");
         QCOMPARE(this->notice(), QString()); // the refusal itself shows nothing
 
         m_practice->state().resumeResult = resumed;
         m_practice->state().error = resumeError.isValid() ? std::optional<QString>(resumeError.toString()) : std::nullopt;
-        welcome.resumeAnswered(accept);
+        QObject *offer = dialog("resumeSessionDialog");
+        if (answer.isEmpty())
+            QMetaObject::invokeMethod(offer, "close");
+        else
+            QMetaObject::invokeMethod(m_page->findChild<QObject *>(answer), "clicked");
         QVERIFY(waitUntil([&] { return !welcome.busy(); }));
         QTest::qWait(20);
         QCOMPARE(m_practice->state().calls, calls);
         QCOMPARE(appRouter().location(), location);
         QCOMPARE(this->notice(), notice);
+    }
+
+    void leavingWhileTheOfferIsOpen()
+    {
+        m_practice->state().demoResult = false;
+        m_practice->state().errorCode = QStringLiteral("active_session");
+        auto *welcome = new WelcomeBackend(m_page.get());  // owned by the page
+        welcome->startDemo("timed");
+        QVERIFY(waitUntil([&] { return dialog("resumeSessionDialog") != nullptr; }));
+        m_page.reset();  // the page goes with its dialog and backend
+        QTest::qWait(50);
+        QCOMPARE(m_practice->state().calls, QStringList{"demo timed"});
+        QCOMPARE(appRouter().location(), QStringLiteral("/welcome"));
+        QVERIFY(!AppNotices::instance().showing());
     }
 
     void leavingDuringADemoStartChangesNothing()

@@ -7,6 +7,7 @@
 #include "providers/accounts/AuthNotifier.h"
 #include "shell/AppNotices.h"
 #include "support/ScreenQuery.h"
+#include "widgets/DialogFlow.h"
 
 #include <QDateTime>
 #include <QQuickWindow>
@@ -195,8 +196,7 @@ const TourArea home(30, [] {
         {"/welcome", {}, "welcome_guest_resume",
          with([](HomeServer &) {}, [](TourContext &c) {
              afterOpen(c, [](QQuickWindow *w) {
-                 if (QObject *dialog = test::findOnCurrentScreen(w, "guestResumeDialog"))
-                     QMetaObject::invokeMethod(dialog, "open");
+                 openDialog(test::currentScreen(w), QUrl(QStringLiteral("qrc:/Tuvek/widgets/ResumeSessionDialog.qml")));
              });
          }),
          400},

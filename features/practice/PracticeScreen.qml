@@ -1,0 +1,342 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tuvek
+
+// "/practice": the running session, one question at a time, in examination style. Everything follows
+// the controller's published state through the backend; the keyboard works as in the real test.
+Page {
+    id: screen
+
+    readonly property bool wide: width >= 1000
+
+    background: Rectangle { color: "white" }
+
+    header: BrandHeader {
+        title: backend.subject
+        showBack: true
+        leading: ActionIconButton {
+            objectName: "closeButton"
+            iconName: "close"
+            tip: "Leave"
+            onClicked: backend.confirmExit()
+        }
+        actions: [
+            Rectangle {
+                objectName: "demoChip"
+                visible: backend.guest
+                width: demoLabel.implicitWidth + 16
+                height: 24
+                radius: 12
+                color: "#FEF3C7"
+                border.color: "#F59E0B"
+                Label {
+                    id: demoLabel
+                    anchors.centerIn: parent
+                    text: "DEMO"
+                    font.pixelSize: 11
+                    font.bold: true
+                    color: "#92400E"
+                }
+            }
+        ]
+    }
+
+    PracticeScreenBackend {
+        id: backend
+        active: screen.StackView.status === StackView.Active || screen.StackView.status === StackView.Activating
+    }
+
+    ExamKeyboard {
+        page: screen
+        pageActive: screen.StackView.status === StackView.Active
+        answersLocked: backend.feedbackShown
+        submitDialogOpen: backend.submitDialogOpen
+        optionLetters: backend.optionLetters
+        onAnswer: (letter) => backend.answer(letter)
+        onNext: backend.advance()
+        onPrevious: backend.previous()
+        onSubmit: backend.openSubmitDialog()
+        onConfirm: backend.closeSubmitDialog("Y")
+        onReturnToExam: backend.closeSubmitDialog("R")
+        onBack: backend.backAction()
+    }
+
+    BusyIndicator {
+        objectName: "practiceLoading"
+        anchors.centerIn: parent
+        visible: !backend.hasQuestion || backend.complete
+        running: visible
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        visible: backend.hasQuestion && !backend.complete
+
+        TimerBar {
+            objectName: "timerBar"
+            visible: backend.timed
+            remaining: backend.secondsRemaining
+            total: 7200
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 4
+            Layout.bottomMargin: 8
+        }
+
+        // The progress strip: the question, the subject, and whether the answers are safe.
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 40
+            color: "#F3F4F6"
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                spacing: 12
+                Label {
+                    objectName: "progressText"
+                    text: "Q" + backend.number + "/" + backend.total
+                    font.bold: true
+                    font.pixelSize: 15
+                    color: PracticeLook.text
+                }
+                SaveIndicator {
+                    status: backend.saveStatus
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignVCenter
+                    clip: true
+                }
+                Label {
+                    objectName: "subjectProgress"
+                    text: backend.subjectNumber + "/" + backend.subjectCount + " subjects"
+                    font.pixelSize: 12
+                    color: "#6B7280"
+                }
+            }
+        }
+
+        // The question and, on wide windows, the navigator beside it (anchored, not a nested layout).
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            Flickable {
+                id: questionArea
+                objectName: "questionArea"
+                anchors.left: parent.left
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                anchors.right: sideNavigator.visible ? sideNavigator.left : parent.right
+                contentWidth: width
+                contentHeight: questionColumn.implicitHeight + 48
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+
+                // A plain column, not a layout: the options are rebuilt on every question, and a
+                // layout nested in the page's layouts must not rearrange over items being destroyed.
+                Column {
+                    id: questionColumn
+                    // A readable measure, centred on wide windows.
+                    width: Math.min(questionArea.width - 32, 760)
+                    x: Math.round((questionArea.width - width) / 2)
+                    y: 16
+                    spacing: 10
+
+                    Rectangle {
+                        objectName: "questionCard"
+                        width: parent.width
+                        height: questionText.implicitHeight + 32
+                        radius: 16
+                        color: "white"
+                        border.color: "#E5E7EB"
+                        QuestionRenderer {
+                            id: questionText
+                            objectName: "questionText"
+                            x: 16
+                            y: 16
+                            width: parent.width - 32
+                            content: backend.text
+                            fontSize: 16
+                        }
+                    }
+
+                    Rectangle {
+                        objectName: "noOptions"
+                        visible: backend.options.length === 0
+                        width: parent.width
+                        height: noOptionsText.implicitHeight + 28
+                        radius: 12
+                        color: "#FFF3E0"
+                        border.color: "#FB8C00"
+                        Label {
+                            id: noOptionsText
+                            x: 14
+                            y: 14
+                            width: parent.width - 28
+                            wrapMode: Text.Wrap
+                            text: "This question has no answer options. Please contact support or try another question."
+                            color: "#9A3412"
+                        }
+                    }
+
+                    Repeater {
+                        model: backend.options
+                        OptionTile {
+                            objectName: "option_" + modelData.letter
+                            width: questionColumn.width
+                            letter: modelData.letter
+                            optionText: modelData.text
+                            optionState: backend.optionStates[index] !== undefined ? backend.optionStates[index] : OptionState.Idle
+                            enabled: !backend.feedbackShown && !backend.loading
+                            onTapped: backend.answer(modelData.letter)
+                        }
+                    }
+
+                    ExplanationCard {
+                        visible: backend.explanation !== ""
+                        width: parent.width
+                        correct: backend.answerCorrect
+                        explanation: backend.explanation
+                    }
+                }
+            }
+
+            // Beside the question on wide windows.
+            Rectangle {
+                id: sideNavigator
+                objectName: "sideNavigator"
+                visible: screen.wide
+                width: 300
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                color: "#F9FAFB"
+                border.color: "#E5E7EB"
+                Flickable {
+                    anchors.fill: parent
+                    anchors.margins: 16
+                    contentHeight: sideColumn.implicitHeight
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    Column {
+                        id: sideColumn
+                        width: parent.width
+                        spacing: 12
+                        Label {
+                            text: "Questions"
+                            font.bold: true
+                            font.pixelSize: 15
+                            color: PracticeLook.text
+                        }
+                        NavigatorLegend { width: parent.width }
+                        QuestionNavigator {
+                            width: parent.width
+                            total: backend.total
+                            current: backend.number
+                            answered: backend.answered
+                            onPicked: (number) => backend.jumpToQuestion(number)
+                        }
+                    }
+                }
+            }
+        }
+
+        // The action bar.
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 64
+            color: "white"
+            Rectangle { width: parent.width; height: 1; color: "#E5E7EB" }
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 8
+                anchors.rightMargin: 12
+                spacing: 2
+                ActionIconButton {
+                    objectName: "previousButton"
+                    iconName: "arrow_back"
+                    tip: "Previous (P)"
+                    enabled: !backend.loading && backend.hasPrevious
+                    onClicked: backend.previous()
+                }
+                ActionIconButton {
+                    objectName: "skipButton"
+                    iconName: "skip_next"
+                    tip: "Skip"
+                    enabled: !backend.loading
+                    onClicked: backend.advance()
+                }
+                ActionIconButton {
+                    objectName: "jumpButton"
+                    iconName: "my_location"
+                    tip: "Jump"
+                    enabled: !backend.loading
+                    onClicked: backend.openJumpSheet()
+                }
+                ActionIconButton {
+                    objectName: "navigatorButton"
+                    visible: !screen.wide
+                    iconName: "apps"
+                    tip: "Questions"
+                    enabled: !backend.loading
+                    onClicked: navigatorSheet.createObject(screen).open()
+                }
+                Item { Layout.fillWidth: true }
+                Button {
+                    id: submitButton
+                    objectName: "submitButton"
+                    text: backend.timed ? "Submit" : "Done"
+                    enabled: !backend.loading
+                    focusPolicy: Qt.NoFocus
+                    implicitHeight: 42
+                    leftPadding: 16
+                    rightPadding: 16
+                    font.weight: Font.DemiBold
+                    onClicked: backend.openSubmitDialog()
+                    contentItem: Label {
+                        text: submitButton.text
+                        font: submitButton.font
+                        color: AppTheme.light.primary
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        opacity: submitButton.enabled ? 1 : 0.45
+                    }
+                    background: Rectangle {
+                        radius: 10
+                        color: Qt.rgba(AppTheme.light.primary.r, AppTheme.light.primary.g, AppTheme.light.primary.b,
+                                       submitButton.down ? 0.2 : 0.12)
+                    }
+                }
+                AppFilledButton {
+                    objectName: "nextButton"
+                    text: "Next"
+                    compact: true
+                    focusPolicy: Qt.NoFocus
+                    implicitHeight: 42
+                    Layout.leftMargin: 6
+                    enabled: !backend.loading && backend.nextEnabled
+                    onClicked: backend.advance()
+                }
+            }
+        }
+    }
+
+    Component {
+        id: navigatorSheet
+        NavigatorSheet {
+            subject: backend.subject
+            total: backend.total
+            current: backend.number
+            answered: backend.answered
+            onClosed: {
+                if (answer && answer.question)
+                    backend.jumpToQuestion(answer.question)
+                destroy()
+            }
+        }
+    }
+}

@@ -1,0 +1,116 @@
+#include "features/practice/PracticeSession.h"
+
+#include "providers/practice/PracticeNotifier.h"
+
+namespace tuvek {
+
+using namespace Qt::StringLiterals;
+
+PracticeSession::PracticeSession(PracticeNotifier *controller)
+    : m_controller(controller ? controller : PracticeNotifier::instance())
+{
+}
+
+const PracticeState &PracticeSession::state() const
+{
+    return m_controller->state();
+}
+
+void PracticeSession::observe(QObject *context, std::function<void()> onChange) const
+{
+    QObject::connect(m_controller, &PracticeNotifier::stateChanged, context, std::move(onChange));
+}
+
+QCoro::Task<bool> PracticeSession::startPractice(QString mode, std::optional<qint64> practiceSetId,
+                                                 QString source, QString subject, std::optional<int> year)
+{
+    co_return co_await m_controller->startPractice(mode, practiceSetId, source, subject, year);
+}
+
+QCoro::Task<bool> PracticeSession::resume(bool guest)
+{
+    co_return co_await m_controller->resumeSession(guest);
+}
+
+QCoro::Task<> PracticeSession::answer(QString letter)
+{
+    co_await m_controller->answer(letter);
+}
+
+QCoro::Task<std::optional<RevealInfo>> PracticeSession::next()
+{
+    const std::optional<RevealRecord> r = co_await m_controller->next();
+    if (!r)
+        co_return std::nullopt;
+    co_return RevealInfo{r->questionNumber, r->totalQuestions, r->correctAnswer, r->explanation};
+}
+
+QCoro::Task<> PracticeSession::previous()
+{
+    co_await m_controller->previous();
+}
+
+QCoro::Task<> PracticeSession::jumpToQuestion(int number)
+{
+    co_await m_controller->jump(JumpTarget{number, std::nullopt});
+}
+
+QCoro::Task<> PracticeSession::jumpToSubject(QString subject)
+{
+    co_await m_controller->jump(JumpTarget{std::nullopt, subject});
+}
+
+QCoro::Task<std::optional<SubmitCheck>> PracticeSession::submit()
+{
+    co_return co_await m_controller->submit();
+}
+
+QCoro::Task<> PracticeSession::forceSubmit()
+{
+    co_await m_controller->forceSubmit();
+}
+
+QCoro::Task<> PracticeSession::leave()
+{
+    co_await m_controller->leave();
+}
+
+bool PracticeSession::hasNewImages() const
+{
+    return m_controller->hasNewImages();
+}
+
+QStringList PracticeSession::takeNewImageUrls()
+{
+    return m_controller->takeNewImageUrls();
+}
+
+QString PracticeSession::sessionId() const
+{
+    const LocalSession *s = m_controller->session();
+    return s ? s->sessionId : QString();
+}
+
+std::optional<qint64> PracticeSession::currentQuestionId() const
+{
+    const LocalSession *s = m_controller->session();
+    const PackQuestion *q = s ? s->currentQuestion() : nullptr;
+    if (!q)
+        return std::nullopt;
+    return q->id;
+}
+
+QList<bool> PracticeSession::answeredInSubject() const
+{
+    QList<bool> out;
+    const LocalSession *s = m_controller->session();
+    if (!s)
+        return out;
+    const QList<PackQuestion> &pack = s->currentPack();
+    out.reserve(pack.size());
+    for (const PackQuestion &q : pack)
+        out.append(s->answers.contains(q.id));
+    return out;
+}
+
+} // namespace tuvek

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "models/practice/PracticeKinds.h"
+
+#include "models/practice/PracticeState.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+class QObject;
+
+namespace tuvek {
+
+class PracticeNotifier;
+
+// The solution shown when the candidate moves past an unanswered question (untimed with solutions).
+struct RevealInfo {
+    int questionNumber = 0;
+    int totalQuestions = 0;
+    QString correctAnswer;
+    QString explanation;
+};
+
+// The practice screens' one way into the practice controller: its state, its operations and the few
+// session facts the screens show. Everything the screens need from the engine goes through here.
+class PracticeSession
+{
+public:
+    // `controller` defaults to the app-wide one.
+    explicit PracticeSession(PracticeNotifier *controller = nullptr);
+
+    const PracticeState &state() const;
+    // Calls `onChange` (in `context`) after every published change.
+    void observe(QObject *context, std::function<void()> onChange) const;
+
+    QCoro::Task<bool> startPractice(QString mode, std::optional<qint64> practiceSetId, QString source,
+                                    QString subject, std::optional<int> year);
+    QCoro::Task<bool> resume(bool guest);
+    QCoro::Task<> answer(QString letter);
+    QCoro::Task<std::optional<RevealInfo>> next();
+    QCoro::Task<> previous();
+    QCoro::Task<> jumpToQuestion(int number);
+    QCoro::Task<> jumpToSubject(QString subject);
+    // None when the session was finished (or there is none).
+    QCoro::Task<std::optional<SubmitCheck>> submit();
+    QCoro::Task<> forceSubmit();
+    QCoro::Task<> leave();
+
+    bool hasNewImages() const;
+    QStringList takeNewImageUrls();
+
+    // The running session's id; empty without one.
+    QString sessionId() const;
+    // The current question's id; none without a question.
+    std::optional<qint64> currentQuestionId() const;
+    // For each question of the current subject, in order: whether it has an answer.
+    QList<bool> answeredInSubject() const;
+
+private:
+    PracticeNotifier *m_controller;
+};
+
+} // namespace tuvek

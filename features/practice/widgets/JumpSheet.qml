@@ -1,0 +1,136 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tuvek
+
+// "Jump to question" within the current subject, and with several subjects "Jump to subject".
+// Closes with {question: n} or {subject: name}; dismissed, with nothing.
+BottomSheet {
+    id: sheet
+
+    property string subject
+    property int total
+    property var subjects: []
+    property var completedSubjects: []
+
+    objectName: "jumpSheet"
+    implicitHeight: flick.contentHeight + topPadding + bottomPadding
+
+    JumpSheetBackend {
+        id: jump
+        total: sheet.total
+    }
+
+    function goToQuestion() {
+        const n = jump.questionFor(numberField.text)
+        if (n > 0) {
+            sheet.answer = { question: n }
+            sheet.close()
+        }
+    }
+
+    onOpened: if (sheet.subjects.length <= 1) numberField.forceActiveFocus()
+
+    contentItem: Flickable {
+        id: flick
+        contentHeight: column.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        ColumnLayout {
+            id: column
+            width: flick.width
+            spacing: 8
+
+            Label {
+                text: "Jump to question"
+                font.pixelSize: 18
+                font.bold: true
+                color: PracticeLook.text
+                Layout.topMargin: 12
+            }
+            Label {
+                text: sheet.subject + ": between 1 and " + sheet.total
+                color: "#6B7280"
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+            }
+            AppTextField {
+                id: numberField
+                objectName: "jumpNumberField"
+                placeholderText: "Question number"
+                inputMethodHints: Qt.ImhDigitsOnly
+                Layout.fillWidth: true
+                onAccepted: sheet.goToQuestion()
+            }
+            Label {
+                objectName: "jumpError"
+                visible: jump.errorText !== ""
+                text: jump.errorText
+                color: "#DC2626"
+                font.pixelSize: 13
+            }
+            AppFilledButton {
+                objectName: "jumpGoButton"
+                text: "Go"
+                Layout.fillWidth: true
+                onClicked: sheet.goToQuestion()
+            }
+
+            Label {
+                visible: sheet.subjects.length > 1
+                text: "Jump to subject"
+                font.pixelSize: 16
+                font.bold: true
+                color: PracticeLook.text
+                Layout.topMargin: 12
+            }
+            Repeater {
+                model: sheet.subjects.length > 1 ? sheet.subjects : []
+                ItemDelegate {
+                    id: row
+                    readonly property bool current: modelData === sheet.subject
+                    readonly property bool done: sheet.completedSubjects.indexOf(modelData) >= 0
+                    objectName: "jumpSubject_" + modelData
+                    enabled: !current
+                    Layout.fillWidth: true
+                    padding: 10
+                    onClicked: { sheet.answer = { subject: modelData }; sheet.close() }
+                    background: Rectangle { color: row.down ? "#F3F4F6" : "transparent"; radius: 10 }
+                    contentItem: RowLayout {
+                        spacing: 8
+                        ColumnLayout {
+                            spacing: 0
+                            Layout.fillWidth: true
+                            Label {
+                                text: modelData
+                                color: row.current ? "#9CA3AF" : PracticeLook.text
+                                font.pixelSize: 15
+                                Layout.fillWidth: true
+                                elide: Text.ElideRight
+                            }
+                            Label {
+                                visible: row.done
+                                text: "Completed · tap to review"
+                                color: "#6B7280"
+                                font.pixelSize: 12
+                            }
+                        }
+                        Label {
+                            visible: row.current
+                            text: "Current"
+                            color: "#6B7280"
+                            font.pixelSize: 13
+                        }
+                        MaterialIcon {
+                            visible: !row.current
+                            name: row.done ? "check_circle" : "chevron_right"
+                            color: row.done ? "#43A047" : "#9CA3AF"
+                            size: 22
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,81 @@
+#include "features/practice/widgets/PracticeLook.h"
+
+#include "widgets/AppTheme.h"
+
+#include <QMetaEnum>
+#include <QVariantMap>
+
+#include <algorithm>
+
+namespace tuvek {
+
+using namespace Qt::StringLiterals;
+
+QString optionStateName(OptionState::Value state)
+{
+    QString name = QString::fromLatin1(QMetaEnum::fromType<OptionState::Value>().valueToKey(state));
+    if (!name.isEmpty())
+        name[0] = name[0].toLower();
+    return u"OptionState."_s + name;
+}
+
+OptionColors optionColors(OptionState::Value state, const QColor &primary)
+{
+    const QColor white(0xFF, 0xFF, 0xFF);
+    switch (state) {
+    case OptionState::Selected: {
+        QColor tint = primary;
+        tint.setAlphaF(0.08f);
+        return {tint, primary, primary, white};
+    }
+    case OptionState::Correct:
+        return {QColor(0xE8, 0xF5, 0xE9), QColor(0x43, 0xA0, 0x47), QColor(0x43, 0xA0, 0x47), white};
+    case OptionState::Wrong:
+        return {QColor(0xFF, 0xEB, 0xEE), QColor(0xE5, 0x39, 0x35), QColor(0xE5, 0x39, 0x35), white};
+    case OptionState::Idle:
+        break;
+    }
+    return {white, QColor(0xE0, 0xE0, 0xE0), QColor(0xEE, 0xEE, 0xEE), QColor(0x61, 0x61, 0x61)};
+}
+
+QString formatRemaining(int remainingSeconds)
+{
+    const int r = std::max(0, remainingSeconds);
+    return u"%1:%2"_s.arg(r / 60, 2, 10, QChar(u'0')).arg(r % 60, 2, 10, QChar(u'0'));
+}
+
+QColor timerColor(int remainingSeconds, const QColor &primary)
+{
+    if (remainingSeconds <= 60)
+        return QColor(0xE5, 0x39, 0x35);
+    if (remainingSeconds <= 600)
+        return QColor(0xF5, 0x7C, 0x00);
+    return primary;
+}
+
+double timerFraction(int remainingSeconds, int totalSeconds)
+{
+    if (totalSeconds <= 0)
+        return 0;
+    return std::clamp(double(remainingSeconds) / totalSeconds, 0.0, 1.0);
+}
+
+PracticeLook *PracticeLook::create(QQmlEngine *, QJSEngine *)
+{
+    return new PracticeLook;
+}
+
+QColor PracticeLook::timerColor(int remaining) const
+{
+    return tuvek::timerColor(remaining, AppTheme::instance().light()->primary);
+}
+
+QVariantMap PracticeLook::optionColors(int state) const
+{
+    const OptionColors c = tuvek::optionColors(OptionState::Value(std::clamp(state, 0, 3)),
+                                               AppTheme::instance().light()->primary);
+    return {{u"background"_s, c.background}, {u"border"_s, c.border}, {u"badge"_s, c.badge},
+            {u"badgeLetter"_s, c.badgeLetter}};
+}
+
+} // namespace tuvek

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace tuvek {
+
+// The look of one answer option.
+namespace OptionState {
+Q_NAMESPACE
+QML_ELEMENT
+enum Value { Idle, Selected, Correct, Wrong };
+Q_ENUM_NS(Value)
+} // namespace OptionState
+
+// "OptionState.idle", "OptionState.selected", ...
+QString optionStateName(OptionState::Value state);
+
+// The colours of an option tile in one state.
+struct OptionColors {
+    QColor background;
+    QColor border;
+    QColor badge;
+    QColor badgeLetter;
+};
+OptionColors optionColors(OptionState::Value state, const QColor &primary);
+
+// The countdown of the timed mode: "mm:ss" with unwrapped minutes (7200 s -> "120:00").
+QString formatRemaining(int remainingSeconds);
+// Red at a minute or less, orange up to ten minutes, the primary colour above.
+QColor timerColor(int remainingSeconds, const QColor &primary);
+// remaining / total, clamped to 0..1.
+double timerFraction(int remainingSeconds, int totalSeconds);
+
+// The practice screens' text colour, whatever the theme says.
+inline const QColor practiceTextColor{0x11, 0x18, 0x27};
+
+// `PracticeLook` for QML: the option and timer rules above.
+class PracticeLook : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QColor text READ text CONSTANT)
+public:
+    static PracticeLook *create(QQmlEngine *, QJSEngine *);
+
+    QColor text() const { return practiceTextColor; }
+    Q_INVOKABLE QString formatRemaining(int remaining) const { return tuvek::formatRemaining(remaining); }
+    Q_INVOKABLE QColor timerColor(int remaining) const;
+    Q_INVOKABLE double timerFraction(int remaining, int total) const { return tuvek::timerFraction(remaining, total); }
+    // {background, border, badge, badgeLetter}
+    Q_INVOKABLE QVariantMap optionColors(int state) const;
+
+private:
+    using QObject::QObject;
+};
+
+} // namespace tuvek

@@ -1,0 +1,138 @@
+#include "features/practice/widgets/QuestionText.h"
+
+#include "core/AppSettings.h"
+#include "core/QuestionImages.h"
+
+#include <QRegularExpression>
+#include <QVariantMap>
+
+namespace tuvek {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QRegularExpression &markdownImage()
+{
+    static const QRegularExpression re(uR"(!\[([^\]]*)\]\(([^)]+)\))"_s);
+    return re;
+}
+
+// A tag of an HTML element the question texts use. "x<y and y>z" is text, not a tag named "y".
+const QRegularExpression &htmlTag()
+{
+    static const QRegularExpression re(
+        uR"(</?(?:p|br|b|i|u|s|em|strong|sub|sup|small|big|span|div|font|img|table|thead|tbody|tfoot|tr|td|th|caption|ul|ol|li|h[1-6]|hr|pre|code|blockquote|center|a)(?:\s[^<>]*)?/?>)"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+const QRegularExpression &htmlImageTag()
+{
+    static const QRegularExpression re(uR"(<img\b[^>]*>)"_s, QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+const QRegularExpression &srcAttribute()
+{
+    static const QRegularExpression re(uR"(\bsrc\s*=\s*(["'])([^"']*)\1)"_s,
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+// Plain text as HTML: escaped, line breaks kept.
+QString escapedText(const QString &text)
+{
+    QString out = text.toHtmlEscaped();
+    out.replace(u"\r\n"_s, u"\n"_s);
+    out.replace(u'\n', u"<br/>"_s);
+    return out;
+}
+
+// An <img> tag of the service's own HTML with its address made loadable, or nothing.
+QString checkedImageTag(const QString &tag, const QUrl &apiBase)
+{
+    const QRegularExpressionMatch src = srcAttribute().match(tag);
+    if (!src.hasMatch())
+        return {};
+    const QString address = loadableImageAddress(src.captured(2), apiBase);
+    if (address.isEmpty())
+        return {};
+    QString out = tag;
+    out.replace(src.capturedStart(0), src.capturedLength(0),
+                u"src=\""_s + address.toHtmlEscaped() + u'"');
+    return out;
+}
+
+} // namespace
+
+QString loadableImageAddress(const QString &address, const QUrl &apiBase)
+{
+    const QString a = address.trimmed();
+    if (a.startsWith(u"data:image/"_s, Qt::CaseInsensitive))
+        return a;
+    // Protocol-relative addresses ("//host/x") would resolve against the app's own resources.
+    if (a.startsWith(u"//"_s))
+        return {};
+    return absoluteImageUrl(a, apiBase).value_or(QString());
+}
+
+PreparedText prepareQuestionText(const QString &text, const QUrl &apiBase)
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    const bool ownHtml = htmlTag().match(text).hasMatch();
+    const bool hasMarkdownImage = text.contains(u"!["_s) && markdownImage().match(text).hasMatch();
+    if (!ownHtml && !hasMarkdownImage)
+        return {text, false};
+
+    QString out;
+    qsizetype last = 0;
+    auto appendText = [&](qsizetype from, qsizetype to) {
+        const QString part = text.mid(from, to - from);
+        out += ownHtml ? part : escapedText(part);
+    };
+    for (auto it = markdownImage().globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        appendText(last, m.capturedStart(0));
+        last = m.capturedEnd(0);
+        const QString alt = m.captured(1).toHtmlEscaped();
+        const QString address = loadableImageAddress(m.captured(2), apiBase);
+        if (address.isEmpty()) {
+            out += alt;
+            continue;
+        }
+        out += u"<img src=\""_s + address.toHtmlEscaped() + u"\" alt=\""_s + alt
+            + u"\" style=\"max-width:100%;height:auto;display:block;margin:8px 0;\"/>"_s;
+    }
+    appendText(last, text.size());
+
+    if (ownHtml && out.contains(u"<img"_s, Qt::CaseInsensitive)) {
+        // The service's own image tags: only loadable addresses stay.
+        QString checked;
+        qsizetype from = 0;
+        for (auto it = htmlImageTag().globalMatch(out); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            checked += out.mid(from, m.capturedStart(0) - from);
+            checked += checkedImageTag(m.captured(0), apiBase);
+            from = m.capturedEnd(0);
+        }
+        checked += out.mid(from);
+        out = checked;
+    }
+    // Escaped text is HTML even when every image was dropped.
+    return {out, true};
+}
+
+QuestionText *QuestionText::create(QQmlEngine *, QJSEngine *)
+{
+    return new QuestionText;
+}
+
+QVariantMap QuestionText::prepare(const QString &text) const
+{
+    const PreparedText p = prepareQuestionText(text, AppSettings::instance().apiBase);
+    return {{u"text"_s, p.text}, {u"html"_s, p.html}};
+}
+
+} // namespace tuvek

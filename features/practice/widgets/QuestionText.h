@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace tuvek {
+
+// Turns a question, option or explanation text as the service sends it into what the question views
+// show. Markdown images become <img> tags; root-relative image paths get the API origin in front (the
+// address the precache loads, too). Images load only from http and https addresses and inline data
+// images; an image with any other address (file:, qrc:, a relative path) is dropped and its alternative
+// text kept. A text without HTML of its own stays text: around its images it is escaped and its line
+// breaks kept, so "x<y and y>z" reads as written.
+struct PreparedText {
+    QString text;
+    bool html = false;  // render as rich text; otherwise as plain text
+    bool operator==(const PreparedText &) const = default;
+};
+
+PreparedText prepareQuestionText(const QString &text, const QUrl &apiBase);
+// The address an image is loaded from, or empty when it is not to be loaded.
+QString loadableImageAddress(const QString &address, const QUrl &apiBase);
+
+// `QuestionText.prepare(text)` for the question views, with the app's API base.
+class QuestionText : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    static QuestionText *create(QQmlEngine *, QJSEngine *);
+
+    // {text, html}; an empty or white-space text gives an empty text.
+    Q_INVOKABLE QVariantMap prepare(const QString &text) const;
+
+private:
+    using QObject::QObject;
+};
+
+} // namespace tuvek

@@ -1,0 +1,432 @@
+// The practice and setup screens in the app's real window with real key events, against a loopback
+// practice server: the exam keyboard, the reveal, the submit dialogs, the saved indicator through
+// offline and back, and the setup page's start, resume and cancel paths.
+#include "../practice/tst_practice_controller_fixture.h"
+#include "core/AppSettings.h"
+#include "providers/practice/PracticeNotifier.h"
+#include "shell/AppNotices.h"
+#include "shell/AppRouter.h"
+#include "shell/AppStartup.h"
+#include "support/ScreenQuery.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace tuvek;
+using namespace tuvek::test;
+
+namespace {
+const QString kCatalogPath = QStringLiteral("/app/v1/catalog/meta");
+}
+
+class PracticeScreenTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<PracticeServer> m_server;
+    MemorySecureStorage m_storage;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+    int m_sessions = 0;
+    // Replies of "start" and "current" for the test running now; the server's own when empty.
+    PracticeServer::Handler m_start;
+    PracticeServer::Handler m_current;
+
+    QQuickItem *stackView() const { return m_window->property("stackView").value<QQuickItem *>(); }
+    bool settled() const { return !stackView()->property("busy").toBool(); }
+    QObject *find(const QString &name) const { return findOnCurrentScreen(m_window, name); }
+    bool isOpen(const QString &name) const
+    {
+        QObject *o = find(name);
+        return o && o->property("opened").toBool();
+    }
+    QVariant screenValue(const char *property) const
+    {
+        QQuickItem *screen = currentScreen(m_window);
+        const QList<QObject *> all = screen->findChildren<QObject *>();
+        for (QObject *child : all) {
+            if (child->inherits("tuvek::PracticeScreenBackend"))
+                return child->property(property);
+        }
+        return {};
+    }
+    QVariantList states() const { return screenValue("optionStates").toList(); }
+    void click(const QString &name)
+    {
+        QObject *button = find(name);
+        QVERIFY2(button, qPrintable(name));
+        QMetaObject::invokeMethod(button, "clicked");
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(m_window, k, m); }
+
+    // A fresh session of `mode` on the practice screen.
+    void openSession(const QString &mode, int subjects = 2)
+    {
+        PracticeNotifier::instance()->reset();
+        m_server->sessionId = QStringLiteral("S%1").arg(++m_sessions);
+        m_server->mode = mode;
+        m_server->subjects = QStringList{"English", "Physics", "Chemistry", "Biology"}.mid(0, subjects);
+        QVERIFY(await(PracticeNotifier::instance()->startPractice(mode, std::nullopt, "government",
+                                                                 "English", 2021)));
+        QVERIFY(appRouter().go("/home"));
+        QTRY_VERIFY(settled());
+        appRouter().push("/practice");
+        QTRY_VERIFY(settled());
+        QTRY_VERIFY(find("questionCard"));
+        QTRY_VERIFY(find("option_A"));
+        m_window->requestActivate();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_server = std::make_unique<PracticeServer>();
+        m_server->on(kCatalogPath, [](const PracticeRequest &) {
+            return CannedReply{200, QJsonObject{
+                {"success", true},
+                {"subjects", QJsonArray{"English", "Physics"}},
+                {"years_by_subject", QJsonObject{{"English", QJsonArray{2021, 2020}}}},
+                {"practice_sets", QJsonArray{QJsonObject{{"id", 7}, {"name", "Mock A"}}}},
+                {"modes", QJsonArray{QJsonObject{{"key", "timed"}, {"label", "Timed"}},
+                                     QJsonObject{{"key", "untimed"}, {"label", "Untimed"}}}}}};
+        });
+        m_server->on("start", [this](const PracticeRequest &r) {
+            return m_start ? m_start(r) : CannedReply{200, m_server->startReply(m_server->packFor(m_server->subjects.value(0)))};
+        });
+        m_server->on("current", [this](const PracticeRequest &r) {
+            return m_current ? m_current(r) : CannedReply{200, QJsonObject{{"success", false}}};
+        });
+        m_storage.values = {{"access_token", "acc"}, {"refresh_token", "ref"}};
+        ApiClient::Config config;
+        config.baseUrl = m_server->baseUrl();
+        config.connectTimeout = std::chrono::milliseconds(1000);
+        config.receiveTimeout = std::chrono::milliseconds(3000);
+        config.storage = &m_storage;
+        ApiClient::configureForTesting(config);
+        AppSettings settings = AppSettings::instance();
+        settings.apiBase = m_server->baseUrl();
+        AppSettings::setInstance(settings);
+        prepareApplication();
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_window = loadRoot(*m_engine);
+        QVERIFY(m_window);
+        prepareWindow(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QTRY_VERIFY(m_window->property("screensReady").toBool());
+    }
+    void cleanupTestCase()
+    {
+        PracticeNotifier::instance()->reset();
+        m_engine.reset();
+    }
+
+    void keysAnswerOnceAndModifiersDoNothing();
+    void letterWithoutOptionIsIgnored();
+    void submitDialogTakesOneY();
+    void lettersDoNothingUnderDialogsAndSheets();
+    void feedbackLocksLetters();
+    void revealThenMoveOnWithoutSecondReveal();
+    void jumpSheetNumberRules();
+    void oneSubjectJumpSheetFocusesTheField();
+    void navigatorShowsAnsweredAndJumps();
+    void leavingGoesHome();
+    void savedIndicatorFollowsTheEngine();
+    void setupStartsAndOpensPractice();
+    void setupOffersResume_data();
+    void setupOffersResume();
+    void leavingSetupWhileStartRuns();
+};
+
+void PracticeScreenTest::keysAnswerOnceAndModifiersDoNothing()
+{
+    openSession("timed");
+    key(Qt::Key_A, Qt::ShiftModifier);
+    QTRY_COMPARE(states().value(0).toInt(), 1 /* selected */);
+    key(Qt::Key_S, Qt::ControlModifier);
+    key(Qt::Key_N, Qt::AltModifier);
+    QVERIFY(!isOpen("examSubmitDialog"));
+    QCOMPARE(screenValue("number").toInt(), 1);
+
+    // Holding C: one answer, however long the key repeats.
+    QTest::sendKeyEvent(QTest::KeyAction::Press, m_window, Qt::Key_C, 'c', {});
+    for (int i = 0; i < 4; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier, "c", true);
+        QGuiApplication::sendEvent(m_window, &repeat);
+    }
+    QTest::sendKeyEvent(QTest::KeyAction::Release, m_window, Qt::Key_C, 'c', {});
+    QTRY_COMPARE(states().value(2).toInt(), 1);
+    QCOMPARE(states().value(0).toInt(), 0);
+    // The timed mode shows the timer; the header follows the subject.
+    QVERIFY(find("timerBar")->property("visible").toBool());
+}
+
+void PracticeScreenTest::letterWithoutOptionIsIgnored()
+{
+    m_start = [this](const PracticeRequest &) {
+        const QJsonObject pack = PracticeServer::withFirstQuestion(m_server->packFor("English"), [](QJsonObject &q) {
+            q.insert("options", QJsonObject{{"A", "one"}, {"B", "two"}, {"C", "three"}});
+        });
+        return CannedReply{200, m_server->startReply(pack)};
+    };
+    openSession("timed");
+    m_start = nullptr;
+    key(Qt::Key_D);
+    QTest::qWait(100);
+    QCOMPARE(states(), (QVariantList{0, 0, 0}));
+    QVERIFY(!PracticeNotifier::instance()->state().question()->selectedLetter);
+    QCOMPARE(find("saveIndicator")->property("text").toString(), QStringLiteral("All answers saved"));
+}
+
+void PracticeScreenTest::submitDialogTakesOneY()
+{
+    openSession("timed");
+    const int forced = m_server->count("force-submit");
+    const int submitted = m_server->count("submit");
+    key(Qt::Key_S);
+    QTRY_VERIFY(isOpen("examSubmitDialog"));
+    key(Qt::Key_A);  // letters do nothing while it is open
+    key(Qt::Key_Y);
+    key(Qt::Key_Y);
+    // Subjects are left: one "Submit anyway?" question, nothing submitted yet.
+    QTRY_VERIFY(isOpen("submitAnywayDialog"));
+    QCOMPARE(states().value(0).toInt(), 0);
+    QCOMPARE(m_server->count("force-submit"), forced);
+    QVERIFY(find("submitAnywayText")->property("text").toString().contains("Remaining: English, Physics"));
+    click("submitAnywayButton");
+    QTRY_COMPARE(appRouter().location(), QStringLiteral("/practice/results"));
+    QCOMPARE(m_server->count("force-submit"), forced + 1);
+    QCOMPARE(m_server->count("submit"), submitted);
+}
+
+void PracticeScreenTest::lettersDoNothingUnderDialogsAndSheets()
+{
+    openSession("timed");
+    const QStringList openers{"jumpButton", "closeButton", "navigatorButton"};
+    const QStringList popups{"jumpSheet", "leaveDialog", "navigatorSheet"};
+    for (int i = 0; i < openers.size(); ++i) {
+        click(openers[i]);
+        QTRY_VERIFY2(isOpen(popups[i]) || m_window->findChild<QObject *>(popups[i]), qPrintable(popups[i]));
+        for (Qt::Key k : {Qt::Key_A, Qt::Key_N, Qt::Key_P, Qt::Key_S})
+            key(k);
+        QTest::qWait(50);
+        QCOMPARE(states().value(0).toInt(), 0);
+        QCOMPARE(screenValue("number").toInt(), 1);
+        QVERIFY(!isOpen("examSubmitDialog"));
+        AppRouter::closePopupsUnder(m_window);
+        QTest::qWait(300);
+    }
+    QCOMPARE(appRouter().location(), QStringLiteral("/practice"));  // the leave dialog was dismissed
+}
+
+void PracticeScreenTest::feedbackLocksLetters()
+{
+    openSession("untimed");
+    key(Qt::Key_B);  // wrong: A is correct
+    QTRY_COMPARE(states(), (QVariantList{2, 3, 0, 0}));  // correct, wrong, idle, idle
+    QVERIFY(find("explanationCard")->property("visible").toBool());
+    key(Qt::Key_C);
+    QTest::qWait(50);
+    QCOMPARE(states(), (QVariantList{2, 3, 0, 0}));
+    QCOMPARE(*PracticeNotifier::instance()->state().question()->selectedLetter, QStringLiteral("B"));
+    QVERIFY(!find("timerBar")->property("visible").toBool());
+}
+
+void PracticeScreenTest::revealThenMoveOnWithoutSecondReveal()
+{
+    openSession("untimed");
+    key(Qt::Key_N);
+    QTRY_VERIFY(isOpen("revealSheet"));
+    QCOMPARE(find("revealAnswer")->property("text").toString(), QStringLiteral("Correct answer: A"));
+    QCOMPARE(screenValue("number").toInt(), 1);
+    key(Qt::Key_B);  // nothing under the sheet
+    click("continueButton");
+    QTRY_COMPARE(screenValue("number").toInt(), 2);
+    key(Qt::Key_P);
+    QTRY_COMPARE(screenValue("number").toInt(), 1);
+    click("skipButton");
+    QTRY_COMPARE(screenValue("number").toInt(), 2);
+    QVERIFY(!isOpen("revealSheet"));
+}
+
+void PracticeScreenTest::jumpSheetNumberRules()
+{
+    openSession("timed");
+    click("jumpButton");
+    QTRY_VERIFY(isOpen("jumpSheet"));
+    auto *field = qobject_cast<QQuickItem *>(find("jumpNumberField"));
+    QVERIFY(!field->hasActiveFocus());  // several subjects: the list follows, no focus
+    QVERIFY(find("jumpSubject_Physics"));
+    field->forceActiveFocus();
+    QTest::keyClick(m_window, Qt::Key_9);  // digits are typed, not shortcuts
+    click("jumpGoButton");
+    QTRY_COMPARE(find("jumpError")->property("text").toString(), QStringLiteral("Enter a number between 1 and 4"));
+    field->setProperty("text", " 3 ");
+    key(Qt::Key_Return);
+    QTRY_COMPARE(screenValue("number").toInt(), 3);
+    QVERIFY(!isOpen("jumpSheet"));
+}
+
+void PracticeScreenTest::oneSubjectJumpSheetFocusesTheField()
+{
+    openSession("timed", 1);
+    click("jumpButton");
+    QTRY_VERIFY(isOpen("jumpSheet"));
+    auto *field = qobject_cast<QQuickItem *>(find("jumpNumberField"));
+    QTRY_VERIFY(field->hasActiveFocus());
+    QVERIFY(!find("jumpSubject_English"));  // no subject list with a single subject
+    QTest::keyClick(m_window, Qt::Key_4);
+    key(Qt::Key_Return);
+    QTRY_COMPARE(screenValue("number").toInt(), 4);
+    QCOMPARE(states().value(0).toInt(), 0);  // the digit answered nothing
+}
+
+void PracticeScreenTest::navigatorShowsAnsweredAndJumps()
+{
+    openSession("timed");
+    key(Qt::Key_B);
+    QTRY_COMPARE(screenValue("answered").toList().value(0).toInt(), 1);
+    click("navigatorButton");
+    QTRY_VERIFY(isOpen("navigatorSheet"));
+    QObject *first = find("navQuestion_1");
+    QObject *third = find("navQuestion_3");
+    QVERIFY(first && third);
+    QVERIFY(first->property("isAnswered").toBool());
+    QVERIFY(first->property("isCurrent").toBool());
+    QVERIFY(!third->property("isAnswered").toBool());
+    QMetaObject::invokeMethod(third, "clicked");
+    QTRY_COMPARE(screenValue("number").toInt(), 3);
+    QTRY_VERIFY(!isOpen("navigatorSheet"));
+}
+
+void PracticeScreenTest::leavingGoesHome()
+{
+    openSession("untimed");
+    QVERIFY(!find("demoChip")->property("visible").toBool());  // signed in: no DEMO chip
+    click("closeButton");
+    QTRY_VERIFY(isOpen("leaveDialog"));
+    QCOMPARE(find("leaveText")->property("text").toString(),
+             QStringLiteral("Your progress is saved. You can resume later."));
+    click("leaveButton");
+    QTRY_COMPARE(appRouter().location(), QStringLiteral("/home"));
+    QVERIFY(!PracticeNotifier::instance()->state().question());
+}
+
+void PracticeScreenTest::savedIndicatorFollowsTheEngine()
+{
+    openSession("timed");
+    QObject *indicator = find("saveIndicator");
+    QVERIFY(indicator);
+    QTRY_COMPARE(indicator->property("text").toString(), QStringLiteral("All answers saved"));
+    m_server->goOffline();
+    key(Qt::Key_A);
+    key(Qt::Key_N);
+    key(Qt::Key_B);
+    QTRY_COMPARE(indicator->property("text").toString(), QStringLiteral("2 answers waiting to send"));
+    m_server->goOnline();
+    // The next sync (a move, or the periodic one) empties the outbox.
+    key(Qt::Key_P);
+    QTRY_COMPARE_WITH_TIMEOUT(indicator->property("text").toString(), QStringLiteral("All answers saved"), 15000);
+    QCOMPARE(PracticeNotifier::instance()->state().pendingSync(), 0);
+}
+
+void PracticeScreenTest::setupStartsAndOpensPractice()
+{
+    PracticeNotifier::instance()->reset();
+    m_server->mode = "timed";
+    m_server->sessionId = QStringLiteral("S%1").arg(++m_sessions);
+    QVERIFY(appRouter().go("/home"));
+    appRouter().push("/practice/setup");
+    QTRY_VERIFY(settled());
+    QTRY_VERIFY(find("startButton") && find("startButton")->property("enabled").toBool());
+    click("source_practice");
+    QTRY_VERIFY(!find("startButton")->property("enabled").toBool());
+    click("source_government");
+    QTRY_VERIFY(find("startButton")->property("enabled").toBool());
+    click("startButton");
+    QTRY_COMPARE(appRouter().location(), QStringLiteral("/practice"));
+    const QJsonObject sent = m_server->last("start").json();
+    QCOMPARE(sent.value("year").toInt(), 2021);
+    QVERIFY(!sent.contains("practice_set_id"));
+}
+
+void PracticeScreenTest::setupOffersResume_data()
+{
+    QTest::addColumn<QString>("choice");  // button of the resume dialog, or "" to dismiss
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<int>("resumes");
+    QTest::newRow("resume") << "resumeButton" << "/practice" << 1;
+    QTest::newRow("cancel") << "resumeCancelButton" << "/practice/setup" << 0;
+    QTest::newRow("dismiss") << "" << "/practice/setup" << 0;
+}
+
+void PracticeScreenTest::setupOffersResume()
+{
+    QFETCH(QString, choice);
+    QFETCH(QString, location);
+    QFETCH(int, resumes);
+    PracticeNotifier::instance()->reset();
+    m_server->sessionId = QStringLiteral("S%1").arg(++m_sessions);
+    m_start = [](const PracticeRequest &) {
+        return CannedReply{200, QJsonObject{{"success", false}, {"error", "active_session"},
+                                            {"message", "You have an active session."}}};
+    };
+    m_current = [this](const PracticeRequest &) {
+        QJsonObject body = m_server->startReply(m_server->packFor("English"));
+        body.insert("session", QJsonObject{{"session_id", m_server->sessionId}, {"is_completed", false}});
+        return CannedReply{200, body};
+    };
+    AppNotices::instance().hide();
+    QVERIFY(appRouter().go("/home"));
+    appRouter().push("/practice/setup");
+    QTRY_VERIFY(settled());
+    QTRY_VERIFY(find("startButton") && find("startButton")->property("enabled").toBool());
+    QTest::qWait(100);  // the home screen's own look for an unfinished session has ended
+    const int before = m_server->count("current");
+    click("startButton");
+    QTRY_VERIFY(isOpen("resumeSessionDialog"));
+    if (choice.isEmpty())
+        key(Qt::Key_Escape);
+    else
+        click(choice);
+    QTRY_COMPARE(appRouter().location(), location);
+    QTest::qWait(100);
+    QCOMPARE(m_server->count("current") - before, resumes);
+    QVERIFY(!AppNotices::instance().showing());  // no notice on cancel or dismiss
+    m_start = nullptr;
+    m_current = nullptr;
+}
+
+void PracticeScreenTest::leavingSetupWhileStartRuns()
+{
+    PracticeNotifier::instance()->reset();
+    m_server->sessionId = QStringLiteral("S%1").arg(++m_sessions);
+    m_start = [](const PracticeRequest &) {
+        return CannedReply{200, QJsonObject{{"success", false}, {"message", "Closed for maintenance."}}};
+    };
+    const int starts = m_server->count("start");
+    m_server->hold("start");
+    AppNotices::instance().hide();
+    QVERIFY(appRouter().go("/home"));
+    appRouter().push("/practice/setup");
+    QTRY_VERIFY(settled());
+    QTRY_VERIFY(find("startButton") && find("startButton")->property("enabled").toBool());
+    click("startButton");
+    click("startButton");  // a second press while the start runs does nothing
+    QTRY_COMPARE(m_server->heldCount(), 1);
+    appRouter().pop();
+    QTRY_COMPARE(appRouter().location(), QStringLiteral("/home"));
+    m_server->hold("start", false);
+    m_server->release();
+    QTest::qWait(300);
+    QCOMPARE(appRouter().location(), QStringLiteral("/home"));
+    QVERIFY(!AppNotices::instance().showing());
+    QCOMPARE(m_server->count("start"), starts + 1);
+    m_start = nullptr;
+}
+
+QTEST_MAIN(PracticeScreenTest)
+#include "tst_practice_screen.moc"

@@ -1,0 +1,130 @@
+// The question views' rules: text preparation (markdown images, escaping, image addresses), the option
+// looks and the countdown.
+#include "features/practice/widgets/PracticeLook.h"
+#include "features/practice/widgets/QuestionText.h"
+
+#include <QTest>
+
+using namespace tuvek;
+
+namespace {
+const QUrl kBase(QStringLiteral("https://api.example.ng"));
+const QString kStyle = QStringLiteral(" style=\"max-width:100%;height:auto;display:block;margin:8px 0;\"/>");
+}
+
+class QuestionViewsTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void prepare_data();
+    void prepare();
+    void optionStates();
+    void timer_data();
+    void timer();
+};
+
+void QuestionViewsTest::prepare_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("html");
+    QTest::newRow("empty") << "" << "" << false;
+    QTest::newRow("only spaces") << "   \n " << "" << false;
+    QTest::newRow("plain text stays plain") << "What is 2 + 2?" << "What is 2 + 2?" << false;
+    QTest::newRow("less-than and a space is not HTML") << "x < y and 3 <4" << "x < y and 3 <4" << false;
+    QTest::newRow("comparisons are not tags") << "If x<y and y>z" << "If x<y and y>z" << false;
+    QTest::newRow("a tag makes HTML") << "Water is H<sub>2</sub>O" << "Water is H<sub>2</sub>O" << true;
+    QTest::newRow("root-relative image gets the origin")
+        << "![graph](/img/q1.png)"
+        << "<img src=\"https://api.example.ng/img/q1.png\" alt=\"graph\"" + kStyle << true;
+    QTest::newRow("absolute image kept, address trimmed")
+        << "![]( http://cdn.example.ng/a.png )"
+        << "<img src=\"http://cdn.example.ng/a.png\" alt=\"\"" + kStyle << true;
+    QTest::newRow("quote in alternative text")
+        << "![say \"hi\"](https://x.ng/a.png)"
+        << "<img src=\"https://x.ng/a.png\" alt=\"say &quot;hi&quot;\"" + kStyle << true;
+    // Text without HTML of its own keeps its meaning around an image.
+    QTest::newRow("text around an image is escaped, lines kept")
+        << "If x<y and y>z\nthen ![d](/d.png) & so on"
+        << "If x&lt;y and y&gt;z<br/>then <img src=\"https://api.example.ng/d.png\" alt=\"d\"" + kStyle
+               + " &amp; so on"
+        << true;
+    QTest::newRow("address is escaped inside the tag")
+        << "![a](https://x.ng/a.png?w=1&h=\"2\")"
+        << "<img src=\"https://x.ng/a.png?w=1&amp;h=&quot;2&quot;\" alt=\"a\"" + kStyle << true;
+    QTest::newRow("service HTML around an image is kept")
+        << "<b>Look</b> ![a](https://x.ng/a.png)"
+        << "<b>Look</b> <img src=\"https://x.ng/a.png\" alt=\"a\"" + kStyle << true;
+    // Only http(s) and inline data images load.
+    QTest::newRow("file image is not loaded") << "See ![map](file:///etc/passwd)" << "See map" << true;
+    QTest::newRow("qrc image is not loaded") << "![logo](qrc:/Tuvek/assets/logo.png)" << "logo" << true;
+    QTest::newRow("relative image is not loaded") << "![a](images/q1.png)" << "a" << true;
+    QTest::newRow("protocol-relative image is not loaded") << "![a](//evil.ng/a.png)" << "a" << true;
+    QTest::newRow("data image is inline")
+        << "![dot](data:image/png;base64,iVBORw0KGgo=)"
+        << "<img src=\"data:image/png;base64,iVBORw0KGgo=\" alt=\"dot\"" + kStyle << true;
+    QTest::newRow("service img tag with a file address is dropped")
+        << "<p>A <img src='file:///etc/hosts' width=\"10\"> B</p>" << "<p>A  B</p>" << true;
+    QTest::newRow("service img tag with a root-relative address gets the origin")
+        << "<p><IMG SRC=\"/d/1.png\" width=\"40\"></p>"
+        << "<p><IMG src=\"https://api.example.ng/d/1.png\" width=\"40\"></p>" << true;
+    QTest::newRow("upper-case tags are HTML") << "<P>Hi</P>" << "<P>Hi</P>" << true;
+    QTest::newRow("service img tag with https stays")
+        << "<img src=\"https://x.ng/t.png\">" << "<img src=\"https://x.ng/t.png\">" << true;
+}
+
+void QuestionViewsTest::prepare()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, text);
+    QFETCH(bool, html);
+    const PreparedText p = prepareQuestionText(input, kBase);
+    QCOMPARE(p.text, text);
+    QCOMPARE(p.html, html);
+}
+
+void QuestionViewsTest::optionStates()
+{
+    QCOMPARE(optionStateName(OptionState::Idle), QStringLiteral("OptionState.idle"));
+    QCOMPARE(optionStateName(OptionState::Wrong), QStringLiteral("OptionState.wrong"));
+    const QColor primary(0x1E, 0x3A, 0x8A);
+    const OptionColors idle = optionColors(OptionState::Idle, primary);
+    QCOMPARE(idle.background, QColor(Qt::white));
+    QCOMPARE(idle.border, QColor(0xE0, 0xE0, 0xE0));
+    QCOMPARE(idle.badgeLetter, QColor(0x61, 0x61, 0x61));
+    const OptionColors selected = optionColors(OptionState::Selected, primary);
+    QCOMPARE(selected.border, primary);
+    QCOMPARE(selected.badge, primary);
+    QVERIFY(qAbs(selected.background.alphaF() - 0.08) < 0.01);
+    QCOMPARE(optionColors(OptionState::Correct, primary).border, QColor(0x43, 0xA0, 0x47));
+    QCOMPARE(optionColors(OptionState::Wrong, primary).background, QColor(0xFF, 0xEB, 0xEE));
+}
+
+void QuestionViewsTest::timer_data()
+{
+    QTest::addColumn<int>("remaining");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("color");
+    QTest::addColumn<double>("fraction");
+    QTest::newRow("full exam") << 7200 << "120:00" << "#1e3a8a" << 1.0;
+    QTest::newRow("above the exam") << 9000 << "150:00" << "#1e3a8a" << 1.0;
+    QTest::newRow("601 is primary") << 601 << "10:01" << "#1e3a8a" << 601.0 / 7200;
+    QTest::newRow("600 is orange") << 600 << "10:00" << "#f57c00" << 600.0 / 7200;
+    QTest::newRow("61 is orange") << 61 << "01:01" << "#f57c00" << 61.0 / 7200;
+    QTest::newRow("60 is red") << 60 << "01:00" << "#e53935" << 60.0 / 7200;
+    QTest::newRow("zero") << 0 << "00:00" << "#e53935" << 0.0;
+}
+
+void QuestionViewsTest::timer()
+{
+    QFETCH(int, remaining);
+    QFETCH(QString, text);
+    QFETCH(QString, color);
+    QFETCH(double, fraction);
+    QCOMPARE(formatRemaining(remaining), text);
+    QCOMPARE(timerColor(remaining, QColor(0x1E, 0x3A, 0x8A)).name(), color);
+    QVERIFY(qAbs(timerFraction(remaining, 7200) - fraction) < 1e-9);
+}
+
+QTEST_GUILESS_MAIN(QuestionViewsTest)
+#include "tst_question_views.moc"

@@ -1,0 +1,260 @@
+// Further pictures of the practice screens: setup (loading, past questions, practice set, the resume
+// offer), the timed screen with the timer orange and red, untimed feedback, the reveal, jump and
+// navigator sheets, both submit dialogs, the leave dialog, a question without options and one with a
+// table and a diagram.
+#include "TourFixtures.h"
+
+#include "core/ApiException.h"
+#include "features/practice/PracticeSetupBackend.h"
+#include "providers/practice/CatalogProvider.h"
+#include "providers/practice/PracticeNotifier.h"
+#include "support/Await.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QHttpServerRequest>
+#include <QImage>
+#include <QJsonArray>
+#include <QPainter>
+#include <QUrlQuery>
+
+#include <coroutine>
+
+namespace tuvek::tour {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// What the practice routes answer for the stop being set up.
+struct Scenario {
+    QString mode = u"timed"_s;
+    int elapsedSeconds = 0;
+    bool activeSession = false;
+    QJsonArray firstQuestions;  // replaces the first questions of the English pack when given
+    QString sessionId = u"TOUR1"_s;
+};
+Scenario &scenario()
+{
+    static Scenario s;
+    return s;
+}
+
+const QStringList kSubjects{u"Use of English"_s, u"Physics"_s, u"Chemistry"_s, u"Biology"_s};
+
+QJsonObject packFor(const QString &subject)
+{
+    const QStringList stems{
+        u"Choose the option nearest in meaning to the word in italics: The manager's decision was *arbitrary*."_s,
+        u"A body moving in a circle at constant speed has"_s,
+        u"Which of these is an alkali metal?"_s,
+    };
+    QJsonArray questions;
+    const int base = int(kSubjects.indexOf(subject) + 1) * 100;
+    for (int n = 1; n <= 40; ++n) {
+        questions.append(QJsonObject{
+            {"id", base + n},
+            {"question_text", stems.at(n % stems.size())},
+            {"options", QJsonObject{{"A", "random and unreasonable"}, {"B", "carefully considered"},
+                                    {"C", "widely accepted"}, {"D", "open to question"}}},
+            {"correct_answer", "A"},
+            {"explanation", "*Arbitrary* means based on chance or whim rather than on reason."},
+        });
+    }
+    if (subject == kSubjects.first()) {
+        for (int i = 0; i < scenario().firstQuestions.size(); ++i)
+            questions.replace(i, scenario().firstQuestions.at(i));
+    }
+    return QJsonObject{{"subject", subject}, {"questions", questions}};
+}
+
+QJsonObject startReply()
+{
+    const QDateTime started(QDate(2026, 12, 15), QTime(8, 0), Qt::UTC);
+    return QJsonObject{
+        {"success", true},
+        {"session_id", scenario().sessionId},
+        {"question", QJsonObject{{"subject", kSubjects.first()},
+                                 {"subject_names", QJsonArray::fromStringList(kSubjects)},
+                                 {"mode", scenario().mode},
+                                 {"question_number", 1},
+                                 {"session_started_at", started.toString(Qt::ISODate)},
+                                 {"server_now", started.addSecs(scenario().elapsedSeconds).toString(Qt::ISODate)},
+                                 {"exam_duration_minutes", 120}}},
+        {"pack", packFor(kSubjects.first())},
+        {"local", QJsonObject{{"subjects_completed", QJsonArray{"Physics"}}}},
+    };
+}
+
+QByteArray diagramPng()
+{
+    QImage image(320, 180, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x1E, 0x3A, 0x8A), 3));
+    p.drawLine(30, 150, 290, 150);
+    p.drawLine(30, 150, 30, 20);
+    p.setPen(QPen(QColor(0xE5, 0x39, 0x35), 3));
+    p.drawLine(30, 150, 260, 40);
+    p.setPen(Qt::black);
+    p.drawText(240, 170, "time (s)");
+    p.drawText(36, 20, "v (m/s)");
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void addRoutes(TourContext &c)
+{
+    static bool added = false;
+    if (added)
+        return;
+    added = true;
+    auto &http = c.server.http();
+    http.route("/app/v1/practice/start", [] {
+        if (scenario().activeSession)
+            return QHttpServerResponse(QJsonObject{{"success", false}, {"error", "active_session"},
+                                                   {"message", "You have an unfinished session."}});
+        return QHttpServerResponse(startReply());
+    });
+    http.route("/app/v1/practice/pack", [](const QHttpServerRequest &request) {
+        const QString subject = QUrlQuery(request.url()).queryItemValue(u"subject"_s, QUrl::FullyDecoded);
+        return QHttpServerResponse(QJsonObject{{"success", true}, {"pack", packFor(subject)}});
+    });
+    http.route("/app/v1/practice/sync", [] { return QHttpServerResponse(QJsonObject{{"success", true}}); });
+    http.route("/static/diagram.png", [] { return QHttpServerResponse("image/png", diagramPng()); });
+}
+
+// Never resumed: keeps a catalog loading for the whole tour.
+struct Never {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<>) const noexcept {}
+    void await_resume() const noexcept {}
+};
+
+// A catalog that could not be loaded (the server was not reached).
+CatalogProvider *failedCatalog()
+{
+    static CatalogProvider *failed = new CatalogProvider([]() -> QCoro::Task<CatalogMeta> {
+        throw ApiException(u"network_error"_s, u"Could not reach the server. Check your connection."_s);
+        co_return CatalogMeta{};
+    }, qApp);
+    return failed;
+}
+
+// A catalog for the setup pages; `ready` false keeps it loading.
+CatalogProvider *tourCatalog(bool ready)
+{
+    static CatalogProvider *loaded = new CatalogProvider([]() -> QCoro::Task<CatalogMeta> {
+        CatalogMeta meta;
+        meta.subjects = {u"Use of English"_s, u"Mathematics"_s, u"Physics"_s, u"Chemistry"_s};
+        meta.yearsBySubject = {{u"Use of English"_s, {2023, 2022, 2021}}, {u"Physics"_s, {2022}}};
+        meta.practiceSets = {{3, u"Mock UTME 1"_s}, {4, u"Mock UTME 2"_s}};
+        meta.modes = {{u"timed"_s, u"Timed exam (CBT)"_s}, {u"untimed"_s, u"Untimed with solutions"_s},
+                      {u"untimed_solution"_s, u"Untimed without solutions"_s}};
+        co_return meta;
+    }, qApp);
+    static CatalogProvider *waiting = new CatalogProvider([]() -> QCoro::Task<CatalogMeta> {
+        co_await Never{};
+        co_return CatalogMeta{};
+    }, qApp);
+    return ready ? loaded : waiting;
+}
+
+std::function<void(TourContext &)> setupWith(bool ready, std::function<void(QQuickWindow *)> action = {},
+                                             bool activeSession = false)
+{
+    return [=](TourContext &c) {
+        addRoutes(c);
+        scenario().activeSession = activeSession;
+        PracticeSetupBackend::setDefaultCatalog(tourCatalog(ready));
+        if (action)
+            afterOpen(c, action);
+    };
+}
+
+std::function<void(TourContext &)> sessionWith(Scenario s, std::function<void(QQuickWindow *)> action = {})
+{
+    return [=](TourContext &c) {
+        addRoutes(c);
+        // A session of its own for every stop: answers of an earlier stop stay in the outbox for theirs.
+        static int stops = 0;
+        scenario() = s;
+        scenario().sessionId = u"TOUR%1"_s.arg(++stops);
+        PracticeNotifier::instance()->reset();
+        test::await(PracticeNotifier::instance()->startPractice(s.mode, std::nullopt, u"government"_s,
+                                                               kSubjects.first(), 2021));
+        if (action)
+            afterOpen(c, action);
+    };
+}
+
+Scenario timed(int elapsed)
+{
+    Scenario s;
+    s.elapsedSeconds = elapsed;
+    return s;
+}
+
+Scenario untimed()
+{
+    Scenario s;
+    s.mode = u"untimed"_s;
+    return s;
+}
+
+Scenario withFirstQuestion(QJsonObject question)
+{
+    Scenario s = timed(1800);
+    s.firstQuestions = QJsonArray{question};
+    return s;
+}
+
+const TourArea practice(30, [] {
+    auto clickAll = [](QStringList names) {
+        return [names](QQuickWindow *w) {
+            for (const QString &n : names)
+                click(w, n);
+        };
+    };
+    return QList<TourStop>{
+        {"/practice/setup", {}, "practice_setup_loading", setupWith(false)},
+        {"/practice/setup", {}, "practice_setup_failed",
+         [](TourContext &) { PracticeSetupBackend::setDefaultCatalog(failedCatalog()); }},
+        {"/practice/setup", {}, "practice_setup_past", setupWith(true)},
+        {"/practice/setup", {}, "practice_setup_set", setupWith(true, clickAll({"source_practice"}))},
+        {"/practice/setup", {}, "practice_resume_dialog", setupWith(true, clickAll({"startButton"}), true), 600},
+        {"/practice", {}, "practice_timed_orange", sessionWith(timed(7200 - 540), clickAll({"option_B"}))},
+        {"/practice", {}, "practice_timed_red", sessionWith(timed(7200 - 45))},
+        {"/practice", {}, "practice_untimed_wrong", sessionWith(untimed(), clickAll({"option_C"}))},
+        {"/practice", {}, "practice_untimed_right", sessionWith(untimed(), clickAll({"option_A"}))},
+        {"/practice", {}, "practice_reveal", sessionWith(untimed(), clickAll({"skipButton"})), 400},
+        {"/practice", {}, "practice_jump", sessionWith(timed(600), clickAll({"jumpButton"}))},
+        {"/practice", {}, "practice_navigator", sessionWith(timed(1200), clickAll({"option_A", "navigatorButton"}))},
+        {"/practice", {}, "practice_submit_exam", sessionWith(timed(1200), clickAll({"submitButton"}))},
+        {"/practice", {}, "practice_submit_anyway",
+         sessionWith(timed(1200), clickAll({"submitButton", "submitYButton"})), 400},
+        {"/practice", {}, "practice_leave", sessionWith(untimed(), clickAll({"closeButton"}))},
+        {"/practice", {}, "practice_no_options",
+         sessionWith(withFirstQuestion(QJsonObject{{"id", 101}, {"question_text", "Complete the sentence: The results ___ announced tomorrow."},
+                                                   {"options", QJsonObject{}}}))},
+        {"/practice", {}, "practice_table_diagram",
+         sessionWith(withFirstQuestion(QJsonObject{
+             {"id", 101},
+             {"question_text",
+              "<p>The table shows the speed of a car. Use it and the graph to find the acceleration.</p>"
+              "<table border=\"1\" cellpadding=\"6\" cellspacing=\"0\"><tr><th>t (s)</th><th>0</th><th>2</th><th>4</th></tr>"
+              "<tr><td>v (m/s)</td><td>0</td><td>6</td><td>12</td></tr></table>"
+              "<p><img src=\"/static/diagram.png\"></p>"},
+             {"options", QJsonObject{{"A", "3 m/s<sup>2</sup>"}, {"B", "6 m/s<sup>2</sup>"},
+                                     {"C", "12 m/s<sup>2</sup>"}, {"D", "1.5 m/s<sup>2</sup>"}}}})),
+         800},
+    };
+});
+
+} // namespace
+} // namespace tuvek::tour
