@@ -8,9 +8,13 @@
 //   tuvek_bench_practice_screen [--idle-seconds N] [--presses N]
 #include "ExamDriver.h"
 
+#include "providers/practice/LocalSession.h"
 #include "providers/practice/PracticeNotifier.h"
+#include "services/practice/PracticeOutbox.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
@@ -19,6 +23,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+
+#include <QCoroTask>
 
 #include <sys/resource.h>
 
@@ -79,6 +85,12 @@ const Question *question()
     return q ? &*q : nullptr;
 }
 
+int outboxRecords()
+{
+    const LocalSession *session = PracticeNotifier::instance()->session();
+    return session ? QCoro::waitFor(PracticeOutbox::instance()->countForSession(session->sessionId)) : 0;
+}
+
 // One key press until the state holds the answer, and until the next frame drawn after that.
 struct KeyTiming {
     double toState = -1;
@@ -107,6 +119,14 @@ KeyTiming pressAndPaint(QQuickWindow *window, const QString &letter)
     return t;
 }
 
+// Runs the event loop for `ms` without spinning.
+void idleFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 void print(const char *what, const Stats &s, const char *unit = "ms")
 {
     std::printf("  %-46s p50 %7.2f  p99 %7.2f  max %7.2f %s\n", what, s.p50, s.p99, s.max, unit);
@@ -119,7 +139,8 @@ Stats buildQuestion(QQmlEngine *engine, const QString &content, int runs)
     QQuickWindow window;
     window.resize(560, 800);
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    if (!QTest::qWaitForWindowExposed(&window))
+        return {};
     QQmlComponent component(engine);
     component.setData("import QtQuick\nimport Tuvek\nQuestionRenderer { width: 560 }", QUrl());
     QList<double> ms;
@@ -137,7 +158,7 @@ Stats buildQuestion(QQmlEngine *engine, const QString &content, int runs)
         window.grabWindow(); // polish, layout and one frame, drawn now
         const double took = double(clock.nsecsElapsed()) / 1e6;
         if (i < 3)
-            waitFor([] { return false; }, 500); // the first builds fetch the pictures into the caches
+            idleFor(500); // the first builds fetch the pictures into the caches
         else
             ms.append(took);
         delete item;
@@ -178,8 +199,7 @@ int main(int argc, char **argv)
         if (!app.next())
             die(app);
     }
-    const int waiting = PracticeNotifier::instance()->state().pendingSync();
-    std::printf("  answered %d questions from the keyboard; %d waiting to send\n", answered, waiting);
+    std::printf("  answered %d questions from the keyboard; %d records in the outbox\n", answered, outboxRecords());
     print("key -> answer held (while filling the outbox)", stats(firstState));
     print("key -> frame drawn (while filling the outbox)", stats(firstFrame));
 
@@ -190,24 +210,25 @@ int main(int argc, char **argv)
         const KeyTiming t = pressAndPaint(app.window(), letters.at(i % 2));
         toState.append(t.toState);
         toFrame.append(t.toFrame);
-        waitFor([] { return false; }, 20); // a candidate's pace, and the colour animation settles
+        idleFor(20); // a candidate's pace; the colour animation settles
     }
-    std::printf("  %d presses with %d answers in the outbox:\n", int(toState.size()),
-                PracticeNotifier::instance()->state().pendingSync());
+    std::printf("  %d presses with %d records in the outbox:\n", int(toState.size()), outboxRecords());
     print("key -> answer held", stats(toState));
     print("key -> option painted as selected (goal p99 <= 16)", stats(toFrame));
 
-    // Reading: the timer ticks, nothing else happens.
-    waitFor([] { return false; }, 1000);
+    // Back online: everything is sent. Then the candidate reads: the timer ticks, nothing else happens
+    // (a plain event loop, as in the app).
+    if (!app.faults({{"drop_fraction", 0}}) || !app.waitAllSent(120000))
+        die(app);
+    idleFor(1000);
     const double cpu0 = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    waitFor([&] { return wall.elapsed() >= idleSeconds * 1000; }, idleSeconds * 1000 + 1000);
+    idleFor(idleSeconds * 1000);
     const double idle = (cpuSeconds() - cpu0) / (double(wall.elapsed()) / 1000.0) * 100.0;
     std::printf("  CPU while reading for %d s, timer running: %.3f%% of one core (goal <= 0.5%%)\n", idleSeconds, idle);
 
-    // Back online: everything is sent, then S and Y.
-    if (!app.faults({{"drop_fraction", 0}}) || !app.waitAllSent(120000) || !app.submitWithKeys())
+    if (!app.finishLastSubject() || !app.submitWithKeys())
         die(app);
     std::printf("  peak resident memory after the whole examination and its results: %.1f MiB (goal <= 80 MB = %.1f MiB)\n",
                 peakRssMiB(), 80e6 / 1048576.0);

@@ -157,6 +157,9 @@ bool ExamDriver::startFromSetup(const QString &mode, const QString &subject, int
             return s && q && s->packs.size() == q->subjects.size();
         }, 20000))
         return fail(QStringLiteral("the packs never all loaded"));
+    // Keys act only once the page stands as the current screen.
+    if (!waitFor([this] { return settled() && appRouter().location() == QLatin1String("/practice"); }))
+        return fail(QStringLiteral("the practice screen never settled (at %1)").arg(appRouter().location()));
     m_window->requestActivate();
     return true;
 }
@@ -192,6 +195,21 @@ bool ExamDriver::onLastQuestion() const
 {
     const Question *q = currentQuestion();
     return q && q->number == q->total && q->completedSubjects.size() + 1 >= q->subjectCount;
+}
+
+bool ExamDriver::finishLastSubject()
+{
+    const Question *q = currentQuestion();
+    if (!q || !onLastQuestion())
+        return fail(QStringLiteral("not on the last question"));
+    const qsizetype before = q->completedSubjects.size();
+    QTest::keyClick(m_window, Qt::Key_N);
+    if (!waitFor([before] {
+            const Question *now = currentQuestion();
+            return now && now->completedSubjects.size() == before + 1 && now->completedSubjects.size() == now->subjectCount;
+        }))
+        return fail(QStringLiteral("N on the last question did not complete the last subject"));
+    return true;
 }
 
 bool ExamDriver::submitWithKeys()

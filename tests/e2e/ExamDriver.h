@@ -31,6 +31,8 @@ public:
     bool answer(const QString &letter, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Presses N and waits for another question.
     bool next();
+    // On the last question: presses N, which marks the last subject completed.
+    bool finishLastSubject();
     // Presses S, then Y in the submit dialog, and waits for the results screen.
     bool submitWithKeys();
     // Waits until every answer has been acknowledged by the service.

@@ -54,6 +54,8 @@ private Q_SLOTS:
             QVERIFY2(app.next(), qPrintable(app.failure()));
         }
         QVERIFY(given.size() > 100);
+        // N on the last question completes the last subject; the position stays.
+        QVERIFY2(app.finishLastSubject(), qPrintable(app.failure()));
         QVERIFY2(app.submitWithKeys(), qPrintable(app.failure()));
 
         // The service holds exactly the keys pressed, one per question answered.
