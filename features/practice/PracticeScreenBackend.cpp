@@ -106,7 +106,7 @@ void PracticeScreenBackend::sync()
         m_guest = st.guest();
         Q_EMIT guestChanged();
     }
-    m_saveStatus.setPending(st.pendingSync());
+    m_saveStatus.update(m_session.saveState(), st.pendingSync());
 
     // A new error is shown once; the same error twice in a row is not repeated.
     if (st.error() != m_lastError) {
@@ -141,12 +141,7 @@ void PracticeScreenBackend::answer(const QString &letter)
 {
     if (m_loading || feedbackShown() || !optionLetters().contains(letter))
         return;
-    const QString sessionId = m_session.sessionId();
-    const std::optional<qint64> questionId = m_session.currentQuestionId();
     m_session.answer(letter);
-    const std::optional<Question> &now = m_session.state().question();
-    if (questionId && now && now->selectedLetter == letter)
-        m_saveStatus.answered(sessionId, *questionId, letter);
 }
 
 void PracticeScreenBackend::advance()

@@ -18,7 +18,13 @@ const PracticeState &PracticeSession::state() const
 
 void PracticeSession::observe(QObject *context, std::function<void()> onChange) const
 {
-    QObject::connect(m_controller, &PracticeNotifier::stateChanged, context, std::move(onChange));
+    QObject::connect(m_controller, &PracticeNotifier::stateChanged, context, onChange);
+    QObject::connect(m_controller, &PracticeNotifier::saveStateChanged, context, std::move(onChange));
+}
+
+SaveState PracticeSession::saveState() const
+{
+    return m_controller->saveState();
 }
 
 QCoro::Task<bool> PracticeSession::startPractice(QString mode, std::optional<qint64> practiceSetId,
@@ -50,14 +56,20 @@ QCoro::Task<> PracticeSession::previous()
     co_await m_controller->previous();
 }
 
+// The target and the task are named: g++ 12 may destroy a braced temporary inside a co_await
+// expression twice.
 QCoro::Task<> PracticeSession::jumpToQuestion(int number)
 {
-    co_await m_controller->jump(JumpTarget{number, std::nullopt});
+    const JumpTarget target{number, std::nullopt};
+    QCoro::Task<> jumping = m_controller->jump(target);
+    co_await jumping;
 }
 
 QCoro::Task<> PracticeSession::jumpToSubject(QString subject)
 {
-    co_await m_controller->jump(JumpTarget{std::nullopt, subject});
+    const JumpTarget target{std::nullopt, subject};
+    QCoro::Task<> jumping = m_controller->jump(target);
+    co_await jumping;
 }
 
 QCoro::Task<std::optional<SubmitCheck>> PracticeSession::submit()

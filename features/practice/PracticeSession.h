@@ -36,7 +36,9 @@ public:
     explicit PracticeSession(PracticeNotifier *controller = nullptr);
 
     const PracticeState &state() const;
-    // Calls `onChange` (in `context`) after every published change.
+    // Whether the answers given are on disk (Saving while a write runs, Unsaved after a failed one).
+    SaveState saveState() const;
+    // Calls `onChange` (in `context`) after every published change, and when the save state changes.
     void observe(QObject *context, std::function<void()> onChange) const;
 
     QCoro::Task<bool> startPractice(QString mode, std::optional<qint64> practiceSetId, QString source,

@@ -1,24 +1,18 @@
 #pragma once
 
-#include <QElapsedTimer>
-#include <QHash>
+#include "models/practice/PracticeKinds.h"
+
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
-
-#include <QCoroTask>
 
 namespace tuvek {
 
-class PracticeOutbox;
-
-// Whether the candidate's answers are safe, from the engine's real state: "Saving…" from an answer
-// until its record is read back from the outbox on disk; then "N answers waiting to send" while the
-// outbox holds records the server has not acknowledged (the controller's pending count), and "All
-// answers saved" when it holds none. It never says saved before the answer is on disk. (A record leaves
-// the outbox only once the server acknowledged it, so an answer not seen in the outbox for
-// `deliveredAfterMs` while nothing is pending was sent before the outbox could be read.)
+// Whether the candidate's answers are safe, from the practice engine's own state: "Saving…" while an
+// answer is on its way to the disk (the engine reports it saved only once its outbox write has
+// completed), "Not saved. Retrying…" when a write failed (the engine keeps the answer and writes it
+// again), then "N answers waiting to send" while the outbox holds answers the server has not
+// acknowledged, and "All answers saved" when it holds none.
 class SaveStatus : public QObject
 {
     Q_OBJECT
@@ -28,19 +22,13 @@ class SaveStatus : public QObject
     Q_PROPERTY(QString text READ text NOTIFY changed)
 
 public:
-    enum class Kind { Saved, Saving, Waiting };
+    enum class Kind { Saved, Saving, Waiting, NotSaved };
     Q_ENUM(Kind)
 
-    static constexpr int pollMs = 20;
-    static constexpr qint64 deliveredAfterMs = 1500;
+    explicit SaveStatus(QObject *parent = nullptr);
 
-    // `outbox` defaults to the app-wide one.
-    explicit SaveStatus(PracticeOutbox *outbox = nullptr, QObject *parent = nullptr);
-
-    // An answer was given: saving until the outbox holds it.
-    void answered(const QString &sessionId, qint64 questionId, const QString &letter);
-    // The controller's count of unacknowledged records.
-    void setPending(int pending);
+    // The engine's save state and its count of answers not yet acknowledged by the server.
+    void update(SaveState saving, int pending);
 
     Kind kind() const;
     QString text() const;
@@ -49,19 +37,8 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<> check();
-
-    PracticeOutbox *m_outbox;
-    QString m_sessionId;
-    struct Given {
-        QString letter;
-        qint64 atMs = 0;
-    };
-    QHash<qint64, Given> m_unconfirmed;  // question id -> latest answer given
-    QElapsedTimer m_clock;
+    SaveState m_saving = SaveState::Saved;
     int m_pending = 0;
-    bool m_checking = false;
-    QTimer m_poll;
 };
 
 } // namespace tuvek

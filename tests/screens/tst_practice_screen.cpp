@@ -3,6 +3,7 @@
 // offline and back, and the setup page's start, resume and cancel paths.
 #include "../practice/tst_practice_controller_fixture.h"
 #include "core/AppSettings.h"
+#include "features/practice/SaveStatus.h"
 #include "providers/practice/PracticeNotifier.h"
 #include "shell/AppNotices.h"
 #include "shell/AppRouter.h"
@@ -14,6 +15,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace tuvek;
@@ -135,6 +137,8 @@ private Q_SLOTS:
     void navigatorShowsAnsweredAndJumps();
     void leavingGoesHome();
     void savedIndicatorFollowsTheEngine();
+    void saveStatusTexts_data();
+    void saveStatusTexts();
     void setupStartsAndOpensPractice();
     void setupOffersResume_data();
     void setupOffersResume();
@@ -331,6 +335,39 @@ void PracticeScreenTest::savedIndicatorFollowsTheEngine()
     key(Qt::Key_P);
     QTRY_COMPARE_WITH_TIMEOUT(indicator->property("text").toString(), QStringLiteral("All answers saved"), 15000);
     QCOMPARE(PracticeNotifier::instance()->state().pendingSync(), 0);
+}
+
+void PracticeScreenTest::saveStatusTexts_data()
+{
+    QTest::addColumn<SaveState>("saving");
+    QTest::addColumn<int>("pending");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    using K = SaveStatus::Kind;
+    QTest::newRow("all sent") << SaveState::Saved << 0 << int(K::Saved) << "All answers saved";
+    QTest::newRow("one waiting") << SaveState::Saved << 1 << int(K::Waiting) << "1 answer waiting to send";
+    QTest::newRow("many waiting") << SaveState::Saved << 37 << int(K::Waiting) << "37 answers waiting to send";
+    // Until the write has completed nothing is called saved, whatever the count says.
+    QTest::newRow("writing") << SaveState::Saving << 0 << int(K::Saving) << "Saving\u2026";
+    QTest::newRow("writing, some waiting") << SaveState::Saving << 3 << int(K::Saving) << "Saving\u2026";
+    // A failed write (a full disk) is never hidden behind a count.
+    QTest::newRow("write failed") << SaveState::Unsaved << 0 << int(K::NotSaved) << "Not saved. Retrying\u2026";
+    QTest::newRow("write failed, some waiting") << SaveState::Unsaved << 4 << int(K::NotSaved)
+                                                << "Not saved. Retrying\u2026";
+}
+
+void PracticeScreenTest::saveStatusTexts()
+{
+    QFETCH(SaveState, saving);
+    QFETCH(int, pending);
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    SaveStatus status;
+    QSignalSpy changed(&status, &SaveStatus::changed);
+    status.update(saving, pending);
+    QCOMPARE(int(status.kind()), kind);
+    QCOMPARE(status.text(), text);
+    QCOMPARE(changed.size(), text == QStringLiteral("All answers saved") ? 0 : 1);
 }
 
 void PracticeScreenTest::setupStartsAndOpensPractice()

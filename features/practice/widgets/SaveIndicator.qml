@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Tuvek
 
-// Whether the answers are safe: "Saving…", "All answers saved" or "N answers waiting to send".
+// Whether the answers are safe: "Saving…", "All answers saved", "N answers waiting to send" or
+// "Not saved. Retrying…".
 Row {
     id: indicator
 
@@ -10,19 +11,23 @@ Row {
 
     objectName: "saveIndicator"
     readonly property string text: status ? status.text : ""
+    readonly property int kind: status ? status.kind : SaveStatus.Saved
+    readonly property color tone: kind === SaveStatus.NotSaved ? "#B91C1C"
+                                  : kind === SaveStatus.Waiting ? "#B45309" : "#4B5563"
     spacing: 4
 
     MaterialIcon {
         anchors.verticalCenter: parent.verticalCenter
         size: 15
-        name: !indicator.status ? "" : indicator.status.kind === SaveStatus.Saving ? "sync"
-              : indicator.status.kind === SaveStatus.Waiting ? "cloud_upload" : "cloud_done"
-        color: indicator.status && indicator.status.kind === SaveStatus.Waiting ? "#B45309" : "#15803D"
+        name: !indicator.status ? "" : indicator.kind === SaveStatus.Saving ? "sync"
+              : indicator.kind === SaveStatus.Waiting ? "cloud_upload"
+              : indicator.kind === SaveStatus.NotSaved ? "error" : "cloud_done"
+        color: indicator.kind === SaveStatus.Saved || indicator.kind === SaveStatus.Saving ? "#15803D" : indicator.tone
     }
     Label {
         anchors.verticalCenter: parent.verticalCenter
         text: indicator.text
         font.pixelSize: 12
-        color: indicator.status && indicator.status.kind === SaveStatus.Waiting ? "#B45309" : "#4B5563"
+        color: indicator.tone
     }
 }
