@@ -69,6 +69,16 @@ void QuestionViewsTest::prepare_data()
         << "<p><IMG SRC=\"/d/1.png\" width=\"40\"></p>"
         << "<p><IMG src=\"https://api.example.ng/d/1.png\" width=\"40\"></p>" << true;
     QTest::newRow("upper-case tags are HTML") << "<P>Hi</P>" << "<P>Hi</P>" << true;
+    QTest::newRow("second address in an img tag drops the picture")
+        << "<img src=\"https://x.ng/t.png\" SRC='file:///etc/hosts'>" << "" << true;
+    QTest::newRow("unquoted second address drops the picture")
+        << "<p><img src=\"https://x.ng/t.png\" src=file:///etc/hosts>B</p>" << "<p>B</p>" << true;
+    QTest::newRow("table and cell backgrounds are not loaded")
+        << "<table background=\"file:///etc/a.png\"><tr><td BACKGROUND='qrc:/b.png' width=\"3\">1</td></tr></table>"
+        << "<table><tr><td width=\"3\">1</td></tr></table>" << true;
+    QTest::newRow("CSS pictures are not loaded")
+        << "<p style=\"color:red;background-image:url(file:///etc/a.png)\">x</p>"
+        << "<p style=\"color:red;background-image:none\">x</p>" << true;
     QTest::newRow("service img tag with https stays")
         << "<img src=\"https://x.ng/t.png\">" << "<img src=\"https://x.ng/t.png\">" << true;
 }

@@ -40,6 +40,51 @@ const QRegularExpression &srcAttribute()
     return re;
 }
 
+const QRegularExpression &srcName()
+{
+    static const QRegularExpression re(uR"(\bsrc\s*=)"_s, QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+// Any opening tag; the images its attributes could still name (a table's background, a CSS url()) are
+// taken out below.
+const QRegularExpression &openingTag()
+{
+    static const QRegularExpression re(uR"(<[A-Za-z][^<>]*>)"_s);
+    return re;
+}
+
+const QRegularExpression &backgroundAttribute()
+{
+    static const QRegularExpression re(uR"(\s*\bbackground\s*=\s*(?:"[^"]*"|'[^']*'|[^\s>]*))"_s,
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+const QRegularExpression &cssUrl()
+{
+    static const QRegularExpression re(uR"(\burl\s*\([^)]*\)?)"_s, QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+// The service's own tags without background pictures: rich text would load them from any address.
+QString withoutBackgrounds(const QString &html)
+{
+    QString out;
+    qsizetype from = 0;
+    for (auto it = openingTag().globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += html.mid(from, m.capturedStart(0) - from);
+        QString tag = m.captured(0);
+        tag.remove(backgroundAttribute());
+        tag.replace(cssUrl(), u"none"_s);
+        out += tag;
+        from = m.capturedEnd(0);
+    }
+    out += html.mid(from);
+    return out;
+}
+
 // Plain text as HTML: escaped, line breaks kept.
 QString escapedText(const QString &text)
 {
@@ -53,7 +98,8 @@ QString escapedText(const QString &text)
 QString checkedImageTag(const QString &tag, const QUrl &apiBase)
 {
     const QRegularExpressionMatch src = srcAttribute().match(tag);
-    if (!src.hasMatch())
+    // A second address (rich text takes the last one) or one without quotes is not checked: no picture.
+    if (!src.hasMatch() || tag.count(srcName()) != 1)
         return {};
     const QString address = loadableImageAddress(src.captured(2), apiBase);
     if (address.isEmpty())
@@ -120,6 +166,8 @@ PreparedText prepareQuestionText(const QString &text, const QUrl &apiBase)
         checked += out.mid(from);
         out = checked;
     }
+    if (ownHtml)
+        out = withoutBackgrounds(out);
     // Escaped text is HTML even when every image was dropped.
     return {out, true};
 }
