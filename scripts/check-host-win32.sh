@@ -11,7 +11,7 @@ command -v "$cxx" >/dev/null || { echo "check-host-win32: $cxx not found (apt-ge
 out="$here/build-win32-check"
 mkdir -p "$out"
 
-flags=(-std=c++20 -Wall -Wextra -Werror -O1 -I"$here/host" -DUNICODE -D_UNICODE)
+flags=(-std=c++20 -Wall -Wextra -Werror -O1 -I"$here/host" -DUNICODE -D_UNICODE -D_WIN32_WINNT=0x0A00)
 sources=("$here"/host/rules/*.cpp "$here"/host/win/*.cpp "$here/tests/host/win32/check_host_win32.cpp")
 objects=()
 for s in "${sources[@]}"; do
@@ -32,7 +32,7 @@ if [ -z "$wine" ]; then
 fi
 export WINEPREFIX="${WINEPREFIX:-$out/wineprefix}" WINEDEBUG="${WINEDEBUG:--all}"
 run() {
-  if [ -n "${DISPLAY:-}" ]; then "$wine" "$@"; else xvfb-run -a "$wine" "$@"; fi
+  if [ -n "${DISPLAY:-}" ]; then "$wine" "$@"; else xvfb-run -a -s "-screen 0 2560x1600x24" "$wine" "$@"; fi
 }
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize'
 run reg delete "$key" /v AppsUseLightTheme /f >/dev/null 2>&1 || true
@@ -42,4 +42,8 @@ run "$out/check_host_win32.exe" --api-base "Ọ̀kà 📘" || status=1
 run reg add "$key" /v AppsUseLightTheme /t REG_DWORD /d 0 /f >/dev/null
 echo "--- run 2: AppsUseLightTheme = 0"
 run "$out/check_host_win32.exe" || status=1
+echo "--- run 3: the display at 144 dpi (150 %)"
+run reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null
+run "$out/check_host_win32.exe" --expect-dpi=144 || status=1
+run reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1 || true
 exit $status

@@ -6,6 +6,8 @@
 #include "rules/HostRules.h"
 #include "win/HostWin32.h"
 
+#include <shellscalingapi.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -42,6 +44,10 @@ LRESULT CALLBACK plainWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 
 int main()
 {
+    // Per-monitor DPI awareness, as Qt sets it (v2, else v1); otherwise the system reports 96 dpi everywhere.
+    const bool awareV2 = SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    const bool awareV1 = !awareV2 && SUCCEEDED(SetProcessDpiAwareness(PROCESS_PER_MONITOR_DPI_AWARE));
+    std::printf("DPI awareness: %s\n", awareV2 ? "per monitor v2" : awareV1 ? "per monitor v1" : "none");
     const ConsoleSource console = setUpConsole();
     std::printf("console: %s\n", consoleName(console));
 
@@ -80,6 +86,10 @@ int main()
     const WindowPlacement placement = windowPlacement(dpi);
     std::printf("monitor DPI at (10, 10): %u -> placement (%d, %d) %d x %d\n", dpi, placement.x, placement.y,
                 placement.width, placement.height);
+    for (const std::string &a : own) {
+        if (a.starts_with("--expect-dpi="))
+            check(std::to_string(dpi) == a.substr(13), "the monitor's DPI is the one the system was set to");
+    }
 
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = plainWindowProc;
