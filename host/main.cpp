@@ -16,6 +16,7 @@ int main(int argc, char **argv)
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -54,10 +55,12 @@ void placeHostWindow(QQuickWindow *window)
     themeFollower.follow(handle);
     QGuiApplication::instance()->installNativeEventFilter(&themeFollower);
     tuvek::host::setCloaked(handle, true);
-    // frameSwapped comes from the render thread; the window is revealed on its own thread.
-    QObject::connect(window, &QQuickWindow::frameSwapped, window,
-                     [handle] { tuvek::host::setCloaked(handle, false); },
+    // frameSwapped comes from the render thread; the window is revealed on its own thread. Should no frame
+    // come (a broken graphics driver), the window is revealed after a second all the same.
+    const auto reveal = [handle] { tuvek::host::setCloaked(handle, false); };
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, reveal,
                      static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    QTimer::singleShot(1000, window, reveal);
 }
 
 } // namespace
