@@ -23,6 +23,16 @@ done
 "$cxx" -static -o "$out/check_host_win32.exe" "${objects[@]}" -ldwmapi -lshcore -lshell32 -lole32 -ladvapi32 -luser32
 echo "linked build-win32-check/check_host_win32.exe"
 
+# The Windows branch of host/main.cpp needs Qt for Windows to build. Until that is here, a syntax check
+# with the Windows compiler over Debian's Qt headers catches slips in it (it proves nothing about linking).
+qt=/usr/include/x86_64-linux-gnu/qt6
+if [ -d "$qt/QtQuick" ]; then
+  echo "syntax check of host/main.cpp (Windows branch, Linux Qt headers)"
+  qtflags=(-Wno-attributes -isystem "$qt")
+  for m in QtCore QtGui QtQuick QtQml QtQmlModels; do qtflags+=(-isystem "$qt/$m"); done
+  "$cxx" "${flags[@]}" "${qtflags[@]}" -fsyntax-only -I"$here" "$here/host/main.cpp"
+fi
+
 wine=""
 # Debian's wine64 package alone puts its loader in /usr/lib/wine.
 for w in wine64 wine /usr/lib/wine/wine64; do command -v "$w" >/dev/null && { wine="$w"; break; }; done
