@@ -1,6 +1,87 @@
 #include "shell/AppEntry.h"
 
+#ifndef _WIN32
+
 int main(int argc, char **argv)
 {
     return tuvek::runApp(argc, argv);
 }
+
+#else // The Windows GUI entry.
+
+#include "shell/AppStartup.h"
+#include "win/HostWin32.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Sets the title bar's theme again when Windows' app mode or colourisation changes while the program runs.
+class ThemeFollower final : public QAbstractNativeEventFilter
+{
+public:
+    void follow(HWND window) { m_window = window; }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "windows_generic_MSG")
+            return false;
+        const MSG *msg = static_cast<const MSG *>(message);
+        if (m_window && msg->hwnd == m_window && tuvek::host::isThemeChange(msg->message, msg->lParam))
+            tuvek::host::applyTheme(m_window);
+        return false;
+    }
+
+private:
+    HWND m_window = nullptr;
+};
+
+// The host's part of preparing the app's window, before it is shown: origin and size by the DPI of the
+// monitor, the title bar's theme (followed live), and the content hidden until the first frame is drawn.
+// Qt itself follows later DPI changes (per-monitor DPI awareness) and scales the title bar.
+void placeHostWindow(QQuickWindow *window)
+{
+    static ThemeFollower themeFollower;
+    const HWND handle = reinterpret_cast<HWND>(window->winId());
+    tuvek::host::placeWindow(handle);
+    tuvek::host::applyTheme(handle);
+    themeFollower.follow(handle);
+    QGuiApplication::instance()->installNativeEventFilter(&themeFollower);
+    tuvek::host::setCloaked(handle, true);
+    // frameSwapped comes from the render thread; the window is revealed on its own thread. Should no frame
+    // come (a broken graphics driver), the window is revealed after a second all the same.
+    const auto reveal = [handle] { tuvek::host::setCloaked(handle, false); };
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, reveal,
+                     static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    QTimer::singleShot(1000, window, reveal);
+}
+
+} // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
+{
+    // In this order: the console (before anything logs), COM, the arguments, then the app.
+    tuvek::host::setUpConsole();
+    const tuvek::host::ComApartment com;
+    std::vector<std::string> arguments = tuvek::host::processEntryArguments();
+
+    // The app takes a conventional argv: the program's name, then the entry arguments (UTF-8).
+    std::string programName = "tuvek_jamb_app";
+    std::vector<char *> argv{programName.data()};
+    for (std::string &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    tuvek::setWindowPlacer(placeHostWindow);
+    // 0 after the window is closed; 1 when the window or its view cannot be made.
+    return tuvek::runApp(static_cast<int>(argv.size()) - 1, argv.data());
+}
+
+#endif

@@ -16,9 +16,11 @@ int runApp(int argc, char **argv)
 {
     // The address override is checked before anything else starts, so a refused address never
     // reaches the window or the network.
+    // Arguments are UTF-8: on Linux that is the locale's encoding, and the Windows host converts its
+    // UTF-16 command line to UTF-8 before handing it over.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << QString::fromUtf8(argv[i]);
     AppSettings settings = AppSettings::instance();
     const QString refusal = settings.applyOverrides(arguments, qgetenv("TUVEK_API_BASE"));
     if (!refusal.isEmpty()) {

@@ -22,6 +22,25 @@ std::function<void(QQuickWindow *)> &shownHook()
     static std::function<void(QQuickWindow *)> hook;
     return hook;
 }
+
+std::function<void(QQuickWindow *)> &windowPlacer()
+{
+    static std::function<void(QQuickWindow *)> placer;
+    return placer;
+}
+
+// Start-up size, centred on the window's screen; on a screen smaller than the window the title bar stays
+// on the screen.
+void centreWindow(QQuickWindow *window)
+{
+    window->resize(480, 800);
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    window->setPosition(area.x() + qMax(0, (area.width() - window->width()) / 2),
+                        area.y() + qMax(0, (area.height() - window->height()) / 2));
+}
 } // namespace
 
 void prepareApplication()
@@ -53,14 +72,10 @@ void prepareWindow(QQuickWindow *window)
     window->setFlags((window->flags() & ~Qt::FramelessWindowHint) | Qt::Window | Qt::WindowTitleHint
                      | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     window->setWindowStates(Qt::WindowNoState);
-    window->resize(480, 800);
-    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        // Centred; on a screen smaller than the window the title bar stays on the screen.
-        window->setPosition(area.x() + qMax(0, (area.width() - window->width()) / 2),
-                            area.y() + qMax(0, (area.height() - window->height()) / 2));
-    }
+    if (auto &placer = windowPlacer())
+        placer(window);
+    else
+        centreWindow(window);
     window->setMinimumSize(QSize(400, 600));
     window->setTitle(QStringLiteral("TUVEK JAMB AI"));
     window->show();
@@ -79,6 +94,11 @@ QQuickWindow *loadRoot(QQmlApplicationEngine &engine)
     if (root)
         setUpRoot(root);
     return root;
+}
+
+void setWindowPlacer(std::function<void(QQuickWindow *)> placer)
+{
+    windowPlacer() = std::move(placer);
 }
 
 void setWindowShownHook(std::function<void(QQuickWindow *)> hook)

@@ -17,9 +17,14 @@ void prepareApplication();
 void loadAppFonts();
 
 // The window options of start-up, in this order: normal title bar state (not full screen, maximised or
-// minimised), 480 x 800, centred on its screen, minimum 400 x 600, title "TUVEK JAMB AI"; then shown
-// and given the keyboard focus.
+// minimised), 480 x 800, centred on its screen (or the host program's placement, below), minimum
+// 400 x 600, title "TUVEK JAMB AI"; then shown and given the keyboard focus.
 void prepareWindow(QQuickWindow *window);
+
+// A host program that places the window itself (the Windows host: origin and size by the DPI of the
+// monitor, title bar theme) sets this; prepareWindow then calls it instead of sizing and centring the
+// window, before the window is shown. Unset by default.
+void setWindowPlacer(std::function<void(QQuickWindow *)> placer);
 
 // Loads the root element `TuvekJambApp` into `engine`; returns its window, or nullptr on a QML error.
 QQuickWindow *loadRoot(QQmlApplicationEngine &engine);

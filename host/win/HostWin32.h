@@ -1,0 +1,67 @@
+#pragma once
+
+// The host program's calls into Windows, without Qt: each one asks the system or tells it one thing, and
+// leaves the deciding to the rules of host/rules/.
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tuvek::host {
+
+// How the process came to have a console.
+enum class ConsoleSource { None, Parent, Allocated };
+
+// Attaches to the console of the parent process (started from a console); failing that, opens a console
+// of its own when a debugger is present. With a console, standard output and standard error go to it,
+// except a stream that already goes somewhere (redirected to a file or pipe), which keeps its target.
+ConsoleSource setUpConsole();
+
+// COM for this thread, apartment-threaded, for as long as the object lives.
+class ComApartment
+{
+public:
+    ComApartment();
+    ~ComApartment();
+    ComApartment(const ComApartment &) = delete;
+    ComApartment &operator=(const ComApartment &) = delete;
+    bool initialised() const { return m_initialised; }
+
+private:
+    bool m_initialised = false;
+};
+
+// A command line split by the system's rules (CommandLineToArgvW); the first entry is the program path.
+std::vector<std::u16string> splitCommandLine(const wchar_t *commandLine);
+
+// The app's entry arguments from this process's command line, converted to UTF-8.
+std::vector<std::string> processEntryArguments();
+
+// The current user's "AppsUseLightTheme" DWORD; none when it cannot be read.
+std::optional<std::uint32_t> readAppsUseLightTheme();
+
+// Sets the window's immersive dark-mode attribute from the user's setting; changes nothing when the
+// setting cannot be read. Returns whether the attribute was set.
+bool applyTheme(HWND window);
+
+// Whether a window message means "apply the theme again".
+bool isThemeChange(UINT message, LPARAM lParam);
+
+// The effective DPI of the monitor nearest to `point`; 0 when the system does not say.
+unsigned monitorDpiAt(POINT point);
+
+// Moves and sizes the window to the host's placement on the monitor nearest the placement's origin,
+// without activating it or changing its z-order. Returns the system's success.
+bool placeWindow(HWND window);
+
+// Hides (cloaks) or reveals the window's content without changing its shown state, so that a shown window
+// stays invisible until its first frame is drawn.
+bool setCloaked(HWND window, bool cloaked);
+
+} // namespace tuvek::host

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Compiles the host program's Qt-free files for Windows with mingw-w64 and links a small Windows program
+# over them (tests/host/win32/check_host_win32.cpp); runs it under wine when wine is installed (under
+# xvfb-run when there is no display). The Qt part of the host (host/main.cpp) needs Qt for Windows and is
+# built by the Windows build. Needs the Debian package mingw-w64 (and wine64 to run the program).
+# Output: build-win32-check/check_host_win32.exe
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cxx="${TUVEK_MINGW_CXX:-x86_64-w64-mingw32-g++-posix}"
+command -v "$cxx" >/dev/null || { echo "check-host-win32: $cxx not found (apt-get install mingw-w64)" >&2; exit 2; }
+out="$here/build-win32-check"
+mkdir -p "$out"
+
+flags=(-std=c++20 -Wall -Wextra -Werror -O1 -I"$here/host" -DUNICODE -D_UNICODE -D_WIN32_WINNT=0x0A00)
+sources=("$here"/host/rules/*.cpp "$here"/host/win/*.cpp "$here/tests/host/win32/check_host_win32.cpp")
+objects=()
+for s in "${sources[@]}"; do
+  o="$out/$(basename "$s" .cpp).o"
+  echo "compiling $(realpath --relative-to="$here" "$s")"
+  "$cxx" "${flags[@]}" -c "$s" -o "$o"
+  objects+=("$o")
+done
+"$cxx" -static -o "$out/check_host_win32.exe" "${objects[@]}" -ldwmapi -lshcore -lshell32 -lole32 -ladvapi32 -luser32
+echo "linked build-win32-check/check_host_win32.exe"
+
+# The Windows branch of host/main.cpp needs Qt for Windows to build. Until that is here, a syntax check
+# with the Windows compiler over Debian's Qt headers catches slips in it (it proves nothing about linking).
+qt=/usr/include/x86_64-linux-gnu/qt6
+if [ -d "$qt/QtQuick" ]; then
+  echo "syntax check of host/main.cpp (Windows branch, Linux Qt headers)"
+  qtflags=(-Wno-attributes -isystem "$qt")
+  for m in QtCore QtGui QtQuick QtQml QtQmlModels; do qtflags+=(-isystem "$qt/$m"); done
+  "$cxx" "${flags[@]}" "${qtflags[@]}" -fsyntax-only -I"$here" "$here/host/main.cpp"
+fi
+
+wine=""
+# Debian's wine64 package alone puts its loader in /usr/lib/wine.
+for w in wine64 wine /usr/lib/wine/wine64; do command -v "$w" >/dev/null && { wine="$w"; break; }; done
+if [ -z "$wine" ]; then
+  echo "wine not installed: not run"
+  exit 0
+fi
+export WINEPREFIX="${WINEPREFIX:-$out/wineprefix}" WINEDEBUG="${WINEDEBUG:--all}"
+run() {
+  if [ -n "${DISPLAY:-}" ]; then "$wine" "$@"; else xvfb-run -a -s "-screen 0 2560x1600x24" "$wine" "$@"; fi
+}
+key='HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize'
+run reg delete "$key" /v AppsUseLightTheme /f >/dev/null 2>&1 || true
+status=0
+echo "--- run 1: no AppsUseLightTheme value"
+run "$out/check_host_win32.exe" --api-base "Ọ̀kà 📘" || status=1
+run reg add "$key" /v AppsUseLightTheme /t REG_DWORD /d 0 /f >/dev/null
+echo "--- run 2: AppsUseLightTheme = 0"
+run "$out/check_host_win32.exe" || status=1
+echo "--- run 3: the display at 144 dpi (150 %)"
+run reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null
+run "$out/check_host_win32.exe" --expect-dpi=144 || status=1
+run reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1 || true
+exit $status
