@@ -188,7 +188,7 @@ Page {
                         objectName: "balanceText"
                         text: backend.balanceText
                         color: "white"
-                        font.pixelSize: 32
+                        font.pixelSize: Math.round(32 * AppTheme.light.textScale)
                         font.bold: true
                         fontSizeMode: Text.HorizontalFit
                         minimumPixelSize: 18

@@ -65,6 +65,7 @@ Page {
         hoverEnabled: true
         Accessible.name: text
         background: Rectangle {
+            FocusRing {}
             radius: 8
             color: link.pressed ? Qt.rgba(1, 1, 1, 0.16) : link.hovered ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
         }
@@ -156,7 +157,7 @@ Page {
                 Label {
                     text: "TUVEK JAMB AI"
                     color: "white"
-                    font.pixelSize: 30
+                    font.pixelSize: Math.round(30 * AppTheme.light.textScale)
                     font.weight: Font.ExtraBold
                     font.letterSpacing: 1
                 }
@@ -168,7 +169,7 @@ Page {
                 Label {
                     text: "Practice Smart. Score Higher."
                     color: Qt.rgba(1, 1, 1, 0.85)
-                    font.pixelSize: 16
+                    font.pixelSize: Math.round(16 * AppTheme.light.textScale)
                 }
             }
             Stage {
@@ -203,6 +204,7 @@ Page {
                         enabled: !backend.busy
                         onClicked: demoSheet.open()
                         background: Rectangle {
+                            FocusRing {}
                             radius: AppTheme.light.buttonRadius
                             color: demoButton.down ? Qt.darker("white", 1.06) : "white"
                         }
@@ -215,7 +217,7 @@ Page {
                                 Label {
                                     text: "Try a Free Demo"
                                     color: AppTheme.light.primary
-                                    font.pixelSize: 15
+                                    font.pixelSize: Math.round(15 * AppTheme.light.textScale)
                                     font.weight: Font.DemiBold
                                     anchors.verticalCenter: parent.verticalCenter
                                 }
@@ -255,6 +257,7 @@ Page {
                             implicitHeight: 50
                             onClicked: AppRouter.pushFromQml(modelData.path)
                             background: Rectangle {
+                                FocusRing {}
                                 radius: AppTheme.light.buttonRadius
                                 color: way.down ? Qt.rgba(1, 1, 1, 0.18) : "transparent"
                                 border.width: 1.4
@@ -263,7 +266,7 @@ Page {
                             contentItem: Label {
                                 text: way.text
                                 color: "white"
-                                font.pixelSize: 15
+                                font.pixelSize: Math.round(15 * AppTheme.light.textScale)
                                 font.weight: Font.DemiBold
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter

@@ -2,6 +2,10 @@
 
 #include "support/ScreenQuery.h"
 
+#include "shell/AppRouter.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHttpServerResponse>
 #include <QJsonObject>
 #include <QQmlProperty>
@@ -53,6 +57,43 @@ void type(QQuickWindow *window, const QString &field, const QString &text)
 {
     if (QObject *o = test::findOnCurrentScreen(window, field))
         o->setProperty("text", text);
+}
+
+void SteppedAnimationDriver::step(int ms)
+{
+    m_now += ms;
+    advance();
+}
+
+void SteppedAnimationDriver::settle(int realMs)
+{
+    for (int i = 0; i < 90; ++i) {
+        step(16);
+        QCoreApplication::processEvents();
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < realMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        step(16);
+    }
+}
+
+void setDisplay(AppTheme::TextSize size, bool highContrast)
+{
+    AppTheme::instance().setTextSize(size);
+    AppTheme::instance().setHighContrast(highContrast);
+}
+
+bool openStop(const TourStop &stop, TourContext &context, SteppedAnimationDriver &animations)
+{
+    setDisplay();
+    if (stop.setup)
+        stop.setup(context);
+    if (!appRouter().go(stop.path, stop.extra))
+        return false;
+    animations.settle(stop.settleMs);
+    return appRouter().location() == stop.path;
 }
 
 QList<TourStop> tourStops()

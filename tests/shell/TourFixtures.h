@@ -1,7 +1,9 @@
 #pragma once
 
 #include "support/TestServer.h"
+#include "widgets/AppTheme.h"
 
+#include <QAnimationDriver>
 #include <QHttpServerResponse>
 #include <QJsonObject>
 #include <QList>
@@ -55,5 +57,27 @@ void type(QQuickWindow *window, const QString &field, const QString &text);
 
 // "/practice/setup" -> "practice_setup"
 QString fileNameFor(const QString &path);
+
+// Animation time that runs only when the tour steps it, so every stop shows finished animations no
+// matter how slow the machine is, and real-time timers of the screens keep their own pace.
+class SteppedAnimationDriver : public QAnimationDriver
+{
+public:
+    qint64 elapsed() const override { return m_now; }
+    void step(int ms);
+
+    // Lets animations run to their end (1.5 s of animation time) while events are handled, then goes on
+    // handling events for `realMs` of real time.
+    void settle(int realMs);
+
+private:
+    qint64 m_now = 0;
+};
+
+// The display settings a stop is taken with; every stop starts from the normal look.
+void setDisplay(AppTheme::TextSize size = AppTheme::Normal, bool highContrast = false);
+
+// Opens one stop: the normal look, its fixture, then the route, then lets it settle.
+bool openStop(const TourStop &stop, TourContext &context, SteppedAnimationDriver &animations);
 
 } // namespace tuvek::tour
