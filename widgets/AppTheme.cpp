@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tuvek {

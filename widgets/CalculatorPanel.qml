@@ -31,7 +31,7 @@ FocusScope {
 
     // One key: its calculator character, what it shows and what a screen reader says.
     component Key: AbstractButton {
-        id: key
+        id: keyButton
         property string key
         property string label
         property bool strong: false
@@ -43,27 +43,27 @@ FocusScope {
         focusPolicy: Qt.StrongFocus
         Accessible.name: text
         onClicked: {
-            backend.press(key.key)
+            backend.press(keyButton.key)
             panel.forceActiveFocus() // typing goes on after a click
         }
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
         contentItem: Label {
-            text: key.label
+            text: keyButton.label
             font.family: AppTheme.light.fontFamily
             font.pixelSize: AppTheme.light.controlTextSize
             font.weight: Font.DemiBold
-            color: key.strong ? AppTheme.light.onPrimary : AppTheme.light.text
+            color: keyButton.strong ? AppTheme.light.onPrimary : AppTheme.light.text
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }
         background: Rectangle {
             radius: 10
-            color: key.strong ? AppTheme.light.primary
-                              : key.down ? Qt.darker(AppTheme.light.pageBackground, 1.08) : AppTheme.light.pageBackground
+            color: keyButton.strong ? AppTheme.light.primary
+                              : keyButton.down ? Qt.darker(AppTheme.light.pageBackground, 1.08) : AppTheme.light.pageBackground
             border.width: AppTheme.light.highContrast ? 1.5 : 1
-            border.color: key.strong ? AppTheme.light.primary : AppTheme.light.border
-            FocusRing { shown: key.visualFocus }
+            border.color: keyButton.strong ? AppTheme.light.primary : AppTheme.light.border
+            FocusRing { shown: keyButton.visualFocus }
         }
     }
 

@@ -23,7 +23,7 @@ using namespace tuvek;
 
 namespace {
 
-bool inherits(const QMetaObject *mo, const char *className)
+bool inheritsClass(const QMetaObject *mo, const char *className)
 {
     for (; mo; mo = mo->superClass())
         if (qstrcmp(mo->className(), className) == 0)
@@ -34,7 +34,7 @@ bool inherits(const QMetaObject *mo, const char *className)
 QObject *accessibleAttached(QQuickItem *item)
 {
     for (QObject *child : item->children())
-        if (inherits(child->metaObject(), "QQuickAccessibleAttached"))
+        if (inheritsClass(child->metaObject(), "QQuickAccessibleAttached"))
             return child;
     return nullptr;
 }
@@ -44,11 +44,11 @@ QObject *accessibleAttached(QQuickItem *item)
 bool isInteractive(QQuickItem *item)
 {
     const QMetaObject *mo = item->metaObject();
-    if (inherits(mo, "QQuickScrollBar") || inherits(mo, "QQuickScrollIndicator"))
+    if (inheritsClass(mo, "QQuickScrollBar") || inheritsClass(mo, "QQuickScrollIndicator"))
         return false;
-    if (inherits(mo, "QQuickAbstractButton"))
+    if (inheritsClass(mo, "QQuickAbstractButton"))
         return true;
-    if (inherits(mo, "QQuickTextInput") || inherits(mo, "QQuickTextEdit"))
+    if (inheritsClass(mo, "QQuickTextInput") || inheritsClass(mo, "QQuickTextEdit"))
         return !item->property("readOnly").toBool();
     return item->activeFocusOnTab();
 }
@@ -61,7 +61,7 @@ QString accessibleName(QQuickItem *item)
         if (!name.trimmed().isEmpty())
             return name;
     }
-    if (inherits(item->metaObject(), "QQuickAbstractButton"))
+    if (inheritsClass(item->metaObject(), "QQuickAbstractButton"))
         return item->property("text").toString().trimmed();
     return {};
 }
@@ -102,7 +102,7 @@ QQuickItem *keyboardScope(QQuickWindow *window)
     QList<QQuickItem *> all;
     collect(window->contentItem(), all);
     for (QQuickItem *item : all)
-        if (inherits(item->metaObject(), "QQuickPopupItem"))
+        if (inheritsClass(item->metaObject(), "QQuickPopupItem"))
             scope = item; // later ones are on top
     return scope ? scope : test::currentScreen(window);
 }
@@ -238,7 +238,7 @@ private slots:
         auto *content = dialog->property("contentItem").value<QQuickItem *>();
         QVERIFY(content);
         QQuickItem *popupItem = content;
-        while (popupItem && !inherits(popupItem->metaObject(), "QQuickPopupItem"))
+        while (popupItem && !inheritsClass(popupItem->metaObject(), "QQuickPopupItem"))
             popupItem = popupItem->parentItem();
         QVERIFY(popupItem);
         QVERIFY(m_window->activeFocusItem() && popupItem->isAncestorOf(m_window->activeFocusItem()));

@@ -35,7 +35,7 @@ double luminance(const QColor &c)
 }
 
 // WCAG 2.1 contrast ratio of two opaque colours.
-double contrast(const QColor &a, const QColor &b)
+double contrastRatio(const QColor &a, const QColor &b)
 {
     const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
@@ -53,6 +53,13 @@ std::unique_ptr<LocalSession> timedSession(const Clock *clock, int secondsLeft, 
     facts.examDurationMinutes = 120;
     facts.serverElapsed = seconds(120 * 60 - secondsLeft);
     return std::make_unique<LocalSession>(clock, facts);
+}
+
+// Types each character as a key press on the window.
+void typeKeys(QWindow *window, const char *keys)
+{
+    for (; *keys; ++keys)
+        QTest::keyClick(window, *keys);
 }
 
 QList<int> warningsOf(const QSignalSpy &spy)
@@ -180,16 +187,16 @@ Window {
         QTRY_VERIFY(panel->hasActiveFocus());
         QSignalSpy close(panel, SIGNAL(closeRequested()));
 
-        QTest::keyClicks(w, "12+3");
+        typeKeys(w, "12+3");
         QCOMPARE(panel->property("display").toString(), "3");
         QTest::keyClick(w, Qt::Key_Return);
         QCOMPARE(panel->property("display").toString(), "15");
-        QTest::keyClicks(w, "x2");
+        typeKeys(w, "x2");
         QTest::keyClick(w, Qt::Key_Enter);
         QCOMPARE(panel->property("display").toString(), "30");
-        QTest::keyClicks(w, "abd"); // the examination's letters do nothing here
+        typeKeys(w, "abd"); // the examination's letters do nothing here
         QTest::keyClick(w, Qt::Key_Backspace);
-        QTest::keyClicks(w, "c7/0=");
+        typeKeys(w, "c7/0=");
         QCOMPARE(panel->property("display").toString(), "Error");
         QTest::keyClick(w, Qt::Key_Delete);
         QCOMPARE(panel->property("display").toString(), "0");
@@ -201,7 +208,7 @@ Window {
         auto *seven = panel->findChild<QQuickItem *>("calcKey_7");
         QVERIFY(seven);
         QTest::mouseClick(w, Qt::LeftButton, {}, seven->mapToScene(QPointF(seven->width() / 2, seven->height() / 2)).toPoint());
-        QTest::keyClicks(w, "+1=");
+        typeKeys(w, "+1=");
         QCOMPARE(panel->property("display").toString(), "8");
         QCOMPARE(page->property("received").toList(), QVariantList());
 
@@ -410,7 +417,7 @@ Window {
         const QColor fg = look.property(qPrintable(foreground)).value<QColor>();
         const QColor bg = look.property(qPrintable(background)).value<QColor>();
         QVERIFY(fg.isValid() && bg.isValid());
-        const double ratio = contrast(fg, bg);
+        const double ratio = contrastRatio(fg, bg);
         const double needed = highContrast ? 7.0 : 4.5;
         QVERIFY2(ratio >= needed, qPrintable(QString("%1 : 1 (needs %2)").arg(ratio, 0, 'f', 2).arg(needed)));
     }

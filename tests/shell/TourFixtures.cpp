@@ -87,7 +87,9 @@ void setDisplay(AppTheme::TextSize size, bool highContrast)
 
 bool openStop(const TourStop &stop, TourContext &context, SteppedAnimationDriver &animations)
 {
-    setDisplay();
+    // TUVEK_TOUR_TEXT_SIZE=extra_large and TUVEK_TOUR_HIGH_CONTRAST=true take every stop in that look.
+    setDisplay(AppTheme::textSizeOf(qEnvironmentVariable("TUVEK_TOUR_TEXT_SIZE")),
+               qEnvironmentVariable("TUVEK_TOUR_HIGH_CONTRAST") == QStringLiteral("true"));
     if (stop.setup)
         stop.setup(context);
     if (!appRouter().go(stop.path, stop.extra))

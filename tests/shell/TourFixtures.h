@@ -77,7 +77,8 @@ private:
 // The display settings a stop is taken with; every stop starts from the normal look.
 void setDisplay(AppTheme::TextSize size = AppTheme::Normal, bool highContrast = false);
 
-// Opens one stop: the normal look, its fixture, then the route, then lets it settle.
+// Opens one stop: the normal look (or the one TUVEK_TOUR_TEXT_SIZE / TUVEK_TOUR_HIGH_CONTRAST give), its
+// fixture, then the route, then lets it settle.
 bool openStop(const TourStop &stop, TourContext &context, SteppedAnimationDriver &animations);
 
 } // namespace tuvek::tour

@@ -208,7 +208,8 @@ Window {
         QVERIFY(QTest::qWaitForWindowExposed(window));
         window->requestActivate();
         settle(100);
-        QTest::keyClicks(window, "12.5*4+");
+        for (char key : QByteArray("12.5*4+"))
+            QTest::keyClick(window, key);
         settle(100);
         const QString file = m_out.filePath(QStringLiteral("calculator.png"));
         QVERIFY(window->grabWindow().save(file));
