@@ -27,7 +27,6 @@ Dialog {
     padding: 24
     topPadding: title ? 8 : 24
     font.family: AppTheme.light.fontFamily
-    font.pixelSize: AppTheme.light.bodySize
 
     background: Rectangle {
         radius: AppTheme.light.cardRadius

@@ -199,6 +199,7 @@ Page {
                     Button {
                         id: demoButton
                         objectName: "demoButton"
+                        text: "Try a Free Demo"
                         Layout.fillWidth: true
                         implicitHeight: AppTheme.light.buttonHeight
                         enabled: !backend.busy
@@ -215,7 +216,7 @@ Page {
                                 visible: !backend.busy
                                 MaterialIcon { name: "play_arrow"; anchors.verticalCenter: parent.verticalCenter }
                                 Label {
-                                    text: "Try a Free Demo"
+                                    text: demoButton.text
                                     color: AppTheme.light.primary
                                     font.pixelSize: Math.round(15 * AppTheme.light.textScale)
                                     font.weight: Font.DemiBold

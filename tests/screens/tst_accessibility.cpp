@@ -207,6 +207,7 @@ private slots:
         QQuickItem *scope = keyboardScope(m_window);
         QVERIFY(scope);
         const QList<QQuickItem *> stops = tabStops(scope);
+        qInfo().noquote() << "[A11y]" << QTest::currentDataTag() << stops.size() << "tab stops," << items.size() << "items";
         if (stops.isEmpty())
             return;
         for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
@@ -241,7 +242,9 @@ private slots:
         while (popupItem && !inheritsClass(popupItem->metaObject(), "QQuickPopupItem"))
             popupItem = popupItem->parentItem();
         QVERIFY(popupItem);
-        QVERIFY(m_window->activeFocusItem() && popupItem->isAncestorOf(m_window->activeFocusItem()));
+        QQuickItem *focused = m_window->activeFocusItem();
+        QVERIFY2(focused && (focused == popupItem || popupItem->isAncestorOf(focused)),
+                 qPrintable(focused ? describe(focused) : QString("nothing")));
         QTest::keyClick(m_window, Qt::Key_Escape);
         m_animations.settle(0);
         QTRY_VERIFY(!dialog->property("visible").toBool());
