@@ -189,8 +189,8 @@ Window {
         anchors.fill: parent
         anchors.margins: 16
         spacing: 12
-        TimeWarningNotice { Layout.fillWidth: true; Component.onCompleted: show(600) }
-        TimeWarningNotice { Layout.fillWidth: true; Component.onCompleted: show(300) }
+        TimeWarningNotice { Layout.fillWidth: true; visible: true; secondsLeft: 600 }
+        TimeWarningNotice { Layout.fillWidth: true; visible: true; secondsLeft: 300 }
         CalculatorPanel {
             objectName: "calculator"
             focus: true
