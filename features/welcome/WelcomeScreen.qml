@@ -65,7 +65,7 @@ Page {
         hoverEnabled: true
         Accessible.name: text
         background: Rectangle {
-            FocusRing {}
+            FocusRing { border.color: "white" } // on the brand backdrop
             radius: 8
             color: link.pressed ? Qt.rgba(1, 1, 1, 0.16) : link.hovered ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
         }
@@ -205,7 +205,7 @@ Page {
                         enabled: !backend.busy
                         onClicked: demoSheet.open()
                         background: Rectangle {
-                            FocusRing {}
+                            FocusRing { border.color: "white" } // on the brand backdrop
                             radius: AppTheme.light.buttonRadius
                             color: demoButton.down ? Qt.darker("white", 1.06) : "white"
                         }
@@ -258,7 +258,7 @@ Page {
                             implicitHeight: 50
                             onClicked: AppRouter.pushFromQml(modelData.path)
                             background: Rectangle {
-                                FocusRing {}
+                                FocusRing { border.color: "white" } // on the brand backdrop
                                 radius: AppTheme.light.buttonRadius
                                 color: way.down ? Qt.rgba(1, 1, 1, 0.18) : "transparent"
                                 border.width: 1.4
