@@ -164,17 +164,8 @@ class TestAccessibility : public QObject
 private slots:
     void initTestCase()
     {
-        m_server = std::make_unique<test::TestServer>();
-        AppSettings settings = AppSettings::instance();
-        settings.apiBase = m_server->baseUrl();
-        AppSettings::setInstance(settings);
-        m_animations.install();
-        prepareApplication();
-        NotificationService::instance().init();
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_window = loadRoot(*m_engine);
+        m_window = tour::startTourApp(m_server, m_engine, m_animations);
         QVERIFY(m_window);
-        prepareWindow(m_window);
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
     }
 

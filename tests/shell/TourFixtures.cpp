@@ -2,10 +2,14 @@
 
 #include "support/ScreenQuery.h"
 
+#include "core/AppSettings.h"
+#include "services/NotificationService.h"
 #include "shell/AppRouter.h"
+#include "shell/AppStartup.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QQmlApplicationEngine>
 #include <QHttpServerResponse>
 #include <QJsonObject>
 #include <QQmlProperty>
@@ -77,6 +81,23 @@ void SteppedAnimationDriver::settle(int realMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         step(16);
     }
+}
+
+QQuickWindow *startTourApp(std::unique_ptr<test::TestServer> &server, std::unique_ptr<QQmlApplicationEngine> &engine,
+                           SteppedAnimationDriver &animations)
+{
+    server = std::make_unique<test::TestServer>();
+    AppSettings settings = AppSettings::instance();
+    settings.apiBase = server->baseUrl();
+    AppSettings::setInstance(settings);
+    animations.install();
+    prepareApplication();
+    NotificationService::instance().init();
+    engine = std::make_unique<QQmlApplicationEngine>();
+    QQuickWindow *window = loadRoot(*engine);
+    if (window)
+        prepareWindow(window);
+    return window;
 }
 
 void setDisplay(AppTheme::TextSize size, bool highContrast)

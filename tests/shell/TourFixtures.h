@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 class QQmlApplicationEngine;
 class QQuickWindow;
@@ -76,6 +77,11 @@ private:
 
 // The display settings a stop is taken with; every stop starts from the normal look.
 void setDisplay(AppTheme::TextSize size = AppTheme::Normal, bool highContrast = false);
+
+// Starts the app as the tour runs it: a new loopback server as the API base, stepped animation time,
+// the application prepared and its root window shown (offscreen). Returns the window, or null.
+QQuickWindow *startTourApp(std::unique_ptr<test::TestServer> &server, std::unique_ptr<QQmlApplicationEngine> &engine,
+                           SteppedAnimationDriver &animations);
 
 // Opens one stop: the normal look (or the one TUVEK_TOUR_TEXT_SIZE / TUVEK_TOUR_HIGH_CONTRAST give), its
 // fixture, then the route, then lets it settle.

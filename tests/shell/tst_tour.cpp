@@ -64,23 +64,13 @@ class TestTour : public QObject
 private slots:
     void initTestCase()
     {
-        m_server = std::make_unique<test::TestServer>();
-        AppSettings settings = AppSettings::instance();
-        settings.apiBase = m_server->baseUrl();
-        AppSettings::setInstance(settings);
-
         const QByteArray dir = qgetenv("TUVEK_TOUR_DIR");
         m_out = QDir(dir.isEmpty() ? qEnvironmentVariable("TUVEK_BINARY_DIR", "build") + "/tour"
                                    : QString::fromLocal8Bit(dir));
         QVERIFY(m_out.mkpath("."));
 
-        m_animations.install();
-        prepareApplication();
-        NotificationService::instance().init();
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_window = loadRoot(*m_engine);
+        m_window = tour::startTourApp(m_server, m_engine, m_animations);
         QVERIFY(m_window);
-        prepareWindow(m_window);
     }
 
     void route_data()
