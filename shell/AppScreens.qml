@@ -19,6 +19,8 @@ Item {
         id: stack
         anchors.fill: parent
         focus: true
+        // Text without a size of its own follows the chosen text size.
+        font.pixelSize: AppTheme.light.bodySize
     }
 
     NoticeBar {

@@ -49,6 +49,7 @@ void prepareApplication()
     QFont font(theme->fontFamily);
     font.setPixelSize(theme->bodySize);
     QGuiApplication::setFont(font);
+    AppTheme::instance().load(); // the candidate's text size and contrast, kept from the last run
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }

@@ -19,6 +19,9 @@ Rectangle {
     opacity: showing ? 1 : 0
     visible: opacity > 0
     z: 1000
+    // Screen readers announce each notice as it appears.
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: text
 
     Behavior on opacity {
         NumberAnimation { duration: 150 }

@@ -10,7 +10,7 @@ Pane {
     background: Rectangle {
         radius: AppTheme.light.cardRadius
         color: AppTheme.light.surface
-        border.width: 1
+        border.width: AppTheme.light.highContrast ? 1.5 : 1
         border.color: AppTheme.light.border
     }
 }

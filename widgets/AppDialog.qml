@@ -4,11 +4,21 @@ import Tuvek
 
 // A modal dialog in the app's look: white, corners rounded by 16, centred over the dimmed window, bold
 // title, and `buttons` in a row at the bottom right (their handlers call close(), accept() or reject()).
-// Clicking outside or pressing Escape closes it unless `closePolicy` says otherwise.
+// Clicking outside or pressing Escape closes it unless `closePolicy` says otherwise. It takes the
+// keyboard focus when it opens and gives it back to the control that had it when it closes.
 Dialog {
     id: dialog
 
     property alias buttons: buttonRow.data
+    property Item returnFocusTo: null
+
+    focus: true
+    onAboutToShow: returnFocusTo = parent && parent.Window.window ? parent.Window.window.activeFocusItem : null
+    onClosed: {
+        if (returnFocusTo && returnFocusTo.visible && returnFocusTo.enabled)
+            returnFocusTo.forceActiveFocus(Qt.OtherFocusReason)
+        returnFocusTo = null
+    }
 
     parent: Overlay.overlay
     anchors.centerIn: parent

@@ -20,7 +20,7 @@ Button {
     leftPadding: 20
     rightPadding: 20
     font.family: AppTheme.light.fontFamily
-    font.pixelSize: 15
+    font.pixelSize: AppTheme.light.controlTextSize
     font.weight: Font.DemiBold
 
     contentItem: Item {
@@ -50,5 +50,6 @@ Button {
         radius: control.compact ? 10 : AppTheme.light.buttonRadius
         color: AppTheme.light.primary
         opacity: control.enabled || control.busy ? (control.down ? 0.85 : 1) : 0.45
+        FocusRing {}
     }
 }

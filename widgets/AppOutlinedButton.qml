@@ -13,7 +13,7 @@ Button {
     leftPadding: 20
     rightPadding: 20
     font.family: AppTheme.light.fontFamily
-    font.pixelSize: 15
+    font.pixelSize: AppTheme.light.controlTextSize
     font.weight: Font.DemiBold
 
     contentItem: Label {
@@ -31,5 +31,6 @@ Button {
         border.width: AppTheme.light.outlinedButtonBorder
         border.color: AppTheme.light.border
         opacity: control.enabled ? 1 : 0.5
+        FocusRing {}
     }
 }

@@ -7,9 +7,10 @@ Button {
     id: control
 
     flat: true
-    implicitHeight: 40
+    implicitHeight: Math.max(40, AppTheme.light.bodySize + 26)
     font.family: AppTheme.light.fontFamily
     font.weight: Font.DemiBold
+    font.pixelSize: AppTheme.light.bodySize
 
     contentItem: Label {
         text: control.text
@@ -23,5 +24,6 @@ Button {
     background: Rectangle {
         radius: 8
         color: control.down ? Qt.rgba(0, 0, 0, 0.06) : "transparent"
+        FocusRing {}
     }
 }

@@ -7,7 +7,7 @@ import Tuvek
 TextField {
     id: control
 
-    implicitHeight: 52
+    implicitHeight: Math.max(52, AppTheme.light.controlTextSize + 34)
     leftPadding: 16
     rightPadding: 16
     color: AppTheme.light.text
@@ -15,7 +15,9 @@ TextField {
     selectionColor: AppTheme.light.primary
     selectedTextColor: AppTheme.light.onPrimary
     font.family: AppTheme.light.fontFamily
-    font.pixelSize: 15
+    font.pixelSize: AppTheme.light.controlTextSize
+    // Screen readers name the field by its hint unless the screen names it.
+    Accessible.name: placeholderText
 
     background: Rectangle {
         radius: AppTheme.light.inputRadius

@@ -24,5 +24,6 @@ AbstractButton {
         radius: 20
         color: button.pressed ? Qt.rgba(0, 0, 0, 0.08)
                               : button.hovered ? Qt.rgba(0, 0, 0, 0.04) : "transparent"
+        FocusRing {}
     }
 }

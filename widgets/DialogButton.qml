@@ -5,8 +5,8 @@ import Tuvek
 
 // The filled action of a dialog: the filled button's colours and corners at the size of its label.
 AppFilledButton {
-    implicitHeight: 44
+    implicitHeight: Math.max(44, AppTheme.light.bodySize + 28)
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     Layout.fillWidth: false
-    font.pixelSize: 14
+    font.pixelSize: AppTheme.light.bodySize
 }

@@ -31,7 +31,7 @@ ColumnLayout {
         text: root.label
         color: AppTheme.light.textSecondary
         font.family: AppTheme.light.fontFamily
-        font.pixelSize: 13
+        font.pixelSize: Math.round(13 * AppTheme.light.textScale)
         font.weight: Font.Medium
     }
 

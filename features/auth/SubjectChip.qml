@@ -30,7 +30,7 @@ AbstractButton {
                 text: chip.text
                 color: chip.selected ? AppTheme.light.primary : AppTheme.light.text
                 font.family: AppTheme.light.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: Math.round(13 * AppTheme.light.textScale)
                 font.weight: chip.selected ? Font.DemiBold : Font.Normal
                 anchors.verticalCenter: parent.verticalCenter
             }
@@ -38,6 +38,7 @@ AbstractButton {
     }
 
     background: Rectangle {
+        FocusRing {}
         radius: 10
         color: chip.selected
                ? Qt.rgba(AppTheme.light.primary.r, AppTheme.light.primary.g, AppTheme.light.primary.b, 0.10)

@@ -42,6 +42,7 @@ Page {
         rightPadding: 8
 
         background: Rectangle {
+            FocusRing {}
             radius: AppTheme.light.cardRadius
             color: row.syllabus ? Qt.rgba(AppTheme.light.primary.r, AppTheme.light.primary.g, AppTheme.light.primary.b, 0.06) : (row.pressed ? Qt.darker(AppTheme.light.surface, 1.04) : AppTheme.light.surface)
             border.width: 1
@@ -94,7 +95,7 @@ Page {
                 ToolTip.text: "Cancel download"
                 onClicked: row.cancelRequested()
                 contentItem: MaterialIcon { name: "close"; size: 20; color: AppTheme.light.textSecondary }
-                background: Rectangle { radius: 18; color: parent.hovered ? Qt.rgba(0, 0, 0, 0.05) : "transparent" }
+                background: Rectangle { radius: 18; color: parent.hovered ? Qt.rgba(0, 0, 0, 0.05) : "transparent"; FocusRing {} }
             }
             MaterialIcon {
                 visible: !row.downloading

@@ -18,31 +18,28 @@ Page {
         showBack: false
         actions: [
             NotificationBell {},
-            AbstractButton {
+            HeaderIconButton {
+                objectName: "displaySettingsButton"
+                iconName: "format_size"
+                label: "Display settings"
+                onClicked: displaySettings.open()
+            },
+            HeaderIconButton {
                 objectName: "logoutButton"
-                implicitWidth: 40
-                implicitHeight: 40
+                iconName: "logout"
+                label: "Log out"
                 enabled: !backend.loggingOut
-                hoverEnabled: true
-                Accessible.name: "Log out"
-                ToolTip.visible: hovered
-                ToolTip.text: "Log out"
-                ToolTip.delay: 600
                 onClicked: backend.logout()
-                contentItem: MaterialIcon {
-                    name: "logout"
-                    color: AppTheme.light.text
-                }
-                background: Rectangle {
-                    radius: 20
-                    color: parent.pressed ? Qt.rgba(0, 0, 0, 0.08) : parent.hovered ? Qt.rgba(0, 0, 0, 0.04) : "transparent"
-                }
             }
         ]
     }
 
     HomeBackend {
         id: backend
+    }
+
+    DisplaySettingsDialog {
+        id: displaySettings
     }
 
     // One of the five rows: icon on a tinted square, bold title over a grey subtitle, chevron.
@@ -56,6 +53,7 @@ Page {
         hoverEnabled: true
         Accessible.name: title
         background: Rectangle {
+            FocusRing {}
             radius: AppTheme.light.cardRadius
             color: row.pressed ? Qt.darker(AppTheme.light.surface, 1.04) : AppTheme.light.surface
             border.width: 1
@@ -81,7 +79,7 @@ Page {
                 Label {
                     text: row.title
                     color: AppTheme.light.text
-                    font.pixelSize: 15
+                    font.pixelSize: Math.round(15 * AppTheme.light.textScale)
                     font.bold: true
                     elide: Text.ElideRight
                     Layout.fillWidth: true

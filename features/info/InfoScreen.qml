@@ -32,6 +32,10 @@ Page {
         Layout.bottomMargin: 4
     }
 
+    DisplaySettingsDialog {
+        id: displaySettings
+    }
+
     Flickable {
         anchors.fill: parent
         contentWidth: width
@@ -80,6 +84,28 @@ Page {
                     objectName: "contactButton"
                     text: "Contact"
                     onClicked: Support.callSupport(screen)
+                }
+            }
+
+            Heading { text: "Display" }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 10
+                MaterialIcon {
+                    name: "format_size"
+                    size: 20
+                }
+                Label {
+                    text: "Text size and high contrast"
+                    color: AppTheme.light.text
+                    wrapMode: Text.WordWrap
+                    Layout.fillWidth: true
+                }
+                AppTextButton {
+                    objectName: "displaySettingsButton"
+                    text: "Change"
+                    Accessible.name: "Change text size and contrast"
+                    onClicked: displaySettings.open()
                 }
             }
         }

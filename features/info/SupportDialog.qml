@@ -29,7 +29,7 @@ AppDialog {
             selectionColor: AppTheme.light.primary
             selectedTextColor: AppTheme.light.onPrimary
             font.family: AppTheme.light.fontFamily
-            font.pixelSize: 24
+            font.pixelSize: Math.round(24 * AppTheme.light.textScale)
             font.bold: true
             Layout.fillWidth: true
         }

@@ -39,12 +39,13 @@ ToolButton {
                 anchors.centerIn: parent
                 text: bellBackend.badgeText
                 color: "white"
-                font.pixelSize: 11
+                font.pixelSize: Math.round(11 * AppTheme.light.textScale)
                 font.bold: true
             }
         }
     }
     background: Rectangle {
+        FocusRing {}
         radius: 22
         color: bell.hovered ? Qt.rgba(0, 0, 0, 0.05) : "transparent"
     }

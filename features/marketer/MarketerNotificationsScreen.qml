@@ -33,6 +33,7 @@ Page {
                     color: AppTheme.light.text
                 }
                 background: Rectangle {
+                    FocusRing {}
                     radius: 20
                     color: back.pressed ? Qt.rgba(0, 0, 0, 0.08)
                                         : back.hovered ? Qt.rgba(0, 0, 0, 0.04) : "transparent"

@@ -169,8 +169,8 @@ Page {
                 radius: AppTheme.light.cardRadius
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: "#10B981" }
-                    GradientStop { position: 1; color: "#059669" }
+                    GradientStop { position: 0; color: AppTheme.light.secondary }
+                    GradientStop { position: 1; color: AppTheme.light.secondaryDark }
                 }
                 ColumnLayout {
                     id: balanceColumn
@@ -181,14 +181,14 @@ Page {
                     spacing: 4
                     Label {
                         text: "Balance"
-                        color: "white"
-                        opacity: 0.9
+                        color: AppTheme.light.onPrimary
+                        opacity: AppTheme.light.highContrast ? 1 : 0.9
                     }
                     Label {
                         objectName: "balanceText"
                         text: backend.balanceText
-                        color: "white"
-                        font.pixelSize: 32
+                        color: AppTheme.light.onPrimary
+                        font.pixelSize: Math.round(32 * AppTheme.light.textScale)
                         font.bold: true
                         fontSizeMode: Text.HorizontalFit
                         minimumPixelSize: 18

@@ -23,6 +23,7 @@ AbstractButton {
     onClicked: backend.open()
 
     background: Rectangle {
+        FocusRing {}
         radius: 20
         color: bell.pressed ? Qt.rgba(0, 0, 0, 0.08) : bell.hovered ? Qt.rgba(0, 0, 0, 0.04) : "transparent"
     }
@@ -50,7 +51,7 @@ AbstractButton {
                 anchors.centerIn: parent
                 text: backend.badgeText
                 color: AppTheme.light.onPrimary
-                font.pixelSize: 10
+                font.pixelSize: Math.round(10 * AppTheme.light.textScale)
                 font.bold: true
             }
         }

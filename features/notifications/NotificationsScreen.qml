@@ -32,6 +32,7 @@ Page {
                     opacity: parent.enabled ? 1 : 0.4
                 }
                 background: Rectangle {
+                    FocusRing {}
                     radius: 20
                     color: parent.hovered ? Qt.rgba(0, 0, 0, 0.04) : "transparent"
                 }

@@ -17,6 +17,7 @@ AbstractButton {
     onClicked: opened()
 
     background: Rectangle {
+        FocusRing {}
         radius: AppTheme.light.cardRadius
         color: card.down ? "#F3F4F6" : AppTheme.light.surface
         border.width: 1
@@ -47,7 +48,7 @@ AbstractButton {
                     id: score
                     objectName: "cardScore"
                     text: card.result.totalScoreText || ""
-                    font.pixelSize: 24
+                    font.pixelSize: Math.round(24 * AppTheme.light.textScale)
                     font.bold: true
                     color: AppTheme.light.primary
                 }
@@ -87,7 +88,7 @@ AbstractButton {
                         id: chipLabel
                         anchors.centerIn: parent
                         text: parent.modelData
-                        font.pixelSize: 12
+                        font.pixelSize: Math.round(12 * AppTheme.light.textScale)
                         color: AppTheme.light.textSecondary
                     }
                 }
@@ -101,7 +102,7 @@ AbstractButton {
                 objectName: "cardFlag"
                 text: card.result.flagText || ""
                 font.pixelSize: AppTheme.light.smallSize
-                color: "#B45309"
+                color: AppTheme.light.highContrast ? "#7C2D12" : "#B45309"
             }
         }
     }

@@ -75,14 +75,14 @@ Page {
                             objectName: "detailScore"
                             text: backend.totalScoreText
                             color: "white"
-                            font.pixelSize: 44
+                            font.pixelSize: Math.round(44 * AppTheme.light.textScale)
                             font.weight: Font.Black
                         }
                         Label {
                             anchors.baseline: bigScore.baseline
                             text: "/400"
                             color: Qt.rgba(1, 1, 1, 0.8)
-                            font.pixelSize: 18
+                            font.pixelSize: Math.round(18 * AppTheme.light.textScale)
                         }
                     }
                     Label {

@@ -40,14 +40,14 @@ AppCard {
                     id: scoreText
                     objectName: "summaryScore"
                     text: summary.backend.totalScoreText
-                    font.pixelSize: 28
+                    font.pixelSize: Math.round(28 * AppTheme.light.textScale)
                     font.weight: Font.ExtraBold
                     color: AppTheme.light.text
                 }
                 Label {
                     text: "/400"
                     anchors.baseline: scoreText.baseline
-                    font.pixelSize: 14
+                    font.pixelSize: Math.round(14 * AppTheme.light.textScale)
                     color: AppTheme.light.textSecondary
                 }
             }

@@ -60,7 +60,7 @@ Item {
             Label {
                 text: "TUVEK JAMB AI"
                 color: "white"
-                font.pixelSize: 16
+                font.pixelSize: Math.round(16 * AppTheme.light.textScale)
                 font.weight: Font.ExtraBold
                 Layout.fillWidth: true
                 elide: Text.ElideRight
@@ -84,14 +84,14 @@ Item {
                         objectName: "cardScore"
                         text: card.backend ? card.backend.totalScoreText : ""
                         color: "white"
-                        font.pixelSize: 48
+                        font.pixelSize: Math.round(48 * AppTheme.light.textScale)
                         font.weight: Font.Black
                     }
                     Label {
                         anchors.baseline: bigScore.baseline
                         text: "/400"
                         color: Qt.rgba(1, 1, 1, 0.8)
-                        font.pixelSize: 18
+                        font.pixelSize: Math.round(18 * AppTheme.light.textScale)
                         font.weight: Font.DemiBold
                     }
                 }
@@ -112,7 +112,7 @@ Item {
             objectName: "cardName"
             text: card.backend ? card.backend.cardFirstName : ""
             color: "white"
-            font.pixelSize: 18
+            font.pixelSize: Math.round(18 * AppTheme.light.textScale)
             font.bold: true
             Layout.fillWidth: true
             elide: Text.ElideRight
@@ -163,7 +163,7 @@ Item {
                     objectName: "cardFooter"
                     text: (card.backend ? card.backend.webAddress : "") + "  ·  Practice Smart."
                     color: Qt.rgba(1, 1, 1, 0.85)
-                    font.pixelSize: 12
+                    font.pixelSize: Math.round(12 * AppTheme.light.textScale)
                     elide: Text.ElideRight
                     Layout.fillWidth: true
                 }

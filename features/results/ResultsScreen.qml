@@ -30,6 +30,7 @@ Page {
                 color: AppTheme.light.text
             }
             background: Rectangle {
+                FocusRing {}
                 radius: 20
                 color: parent.pressed ? Qt.rgba(0, 0, 0, 0.08) : "transparent"
             }

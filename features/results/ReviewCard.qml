@@ -60,7 +60,7 @@ Rectangle {
             Label {
                 objectName: "yourAnswer"
                 textFormat: Text.StyledText
-                text: "Your answer: <b><font color=\"" + (card.missed ? "#DC2626" : "#6B7280") + "\">"
+                text: "Your answer: <b><font color=\"" + (card.missed ? AppTheme.light.error : AppTheme.light.textSecondary) + "\">"
                       + String(card.item.shownAnswer || "").replace(/&/g, "&amp;").replace(/</g, "&lt;") + "</font></b>"
                 color: AppTheme.light.text
             }

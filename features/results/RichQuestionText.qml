@@ -8,12 +8,12 @@ Label {
     id: rich
 
     property string source
-    property int size: 15
+    property int size: Math.round(15 * AppTheme.light.textScale)
 
     text: ReviewText.toRichText(source)
     textFormat: Text.RichText
     wrapMode: Text.Wrap
-    color: "#111827"
+    color: AppTheme.light.text
     font.pixelSize: size
     // Only web addresses open; a text from the server never opens files or other handlers.
     onLinkActivated: function (link) {

@@ -104,7 +104,7 @@ AppCard {
                         width: plotFrame.axisWidth - 6
                         horizontalAlignment: Text.AlignRight
                         text: String(index * 100)
-                        font.pixelSize: 10
+                        font.pixelSize: Math.round(10 * AppTheme.light.textScale)
                         color: AppTheme.light.textMuted
                     }
                 }
@@ -172,13 +172,13 @@ AppCard {
             visible: chart.count > 1
             Label {
                 text: chart.dates.length ? chart.dates[0] : ""
-                font.pixelSize: 10
+                font.pixelSize: Math.round(10 * AppTheme.light.textScale)
                 color: AppTheme.light.textMuted
             }
             Item { Layout.fillWidth: true }
             Label {
                 text: chart.dates.length ? chart.dates[chart.dates.length - 1] : ""
-                font.pixelSize: 10
+                font.pixelSize: Math.round(10 * AppTheme.light.textScale)
                 color: AppTheme.light.textMuted
             }
         }
@@ -203,6 +203,7 @@ AppCard {
                     implicitHeight: 28
                     onClicked: chart.toggle(modelData.subject)
                     background: Rectangle {
+                        FocusRing {}
                         radius: 14
                         color: toggleChip.on ? Qt.rgba(toggleChip.tint.r, toggleChip.tint.g, toggleChip.tint.b, 0.12) : "transparent"
                         border.width: 1
@@ -216,7 +217,7 @@ AppCard {
                         Rectangle { width: 10; height: 10; radius: 5; color: toggleChip.tint; anchors.verticalCenter: parent.verticalCenter }
                         Label {
                             text: toggleChip.modelData.subject
-                            font.pixelSize: 12
+                            font.pixelSize: Math.round(12 * AppTheme.light.textScale)
                             color: AppTheme.light.text
                         }
                     }

@@ -57,7 +57,7 @@ Page {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "TUVEK JAMB AI"
                 color: "white"
-                font.pixelSize: 28
+                font.pixelSize: Math.round(28 * AppTheme.light.textScale)
                 font.weight: Font.ExtraBold
                 font.letterSpacing: 1
             }
@@ -65,7 +65,7 @@ Page {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Practice Smart. Score Higher."
                 color: Qt.rgba(1, 1, 1, 0.85)
-                font.pixelSize: 15
+                font.pixelSize: Math.round(15 * AppTheme.light.textScale)
             }
         }
 

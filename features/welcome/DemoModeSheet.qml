@@ -71,6 +71,7 @@ Drawer {
                     sheet.chosen(modelData.key)
                 }
                 background: Rectangle {
+                    FocusRing {}
                     radius: 14
                     color: tile.pressed ? Qt.darker(AppTheme.light.surface, 1.04) : AppTheme.light.surface
                     border.width: 1

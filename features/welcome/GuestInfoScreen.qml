@@ -130,6 +130,7 @@ Page {
         leftPadding: 14
         rightPadding: 10
         background: Rectangle {
+            FocusRing {}
             radius: AppTheme.light.cardRadius
             color: contact.pressed ? Qt.darker(AppTheme.light.surface, 1.04) : AppTheme.light.surface
             border.width: 1

@@ -65,6 +65,7 @@ Page {
         hoverEnabled: true
         Accessible.name: text
         background: Rectangle {
+            FocusRing { border.color: "white" } // on the brand backdrop
             radius: 8
             color: link.pressed ? Qt.rgba(1, 1, 1, 0.16) : link.hovered ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
         }
@@ -156,7 +157,7 @@ Page {
                 Label {
                     text: "TUVEK JAMB AI"
                     color: "white"
-                    font.pixelSize: 30
+                    font.pixelSize: Math.round(30 * AppTheme.light.textScale)
                     font.weight: Font.ExtraBold
                     font.letterSpacing: 1
                 }
@@ -168,7 +169,7 @@ Page {
                 Label {
                     text: "Practice Smart. Score Higher."
                     color: Qt.rgba(1, 1, 1, 0.85)
-                    font.pixelSize: 16
+                    font.pixelSize: Math.round(16 * AppTheme.light.textScale)
                 }
             }
             Stage {
@@ -198,11 +199,13 @@ Page {
                     Button {
                         id: demoButton
                         objectName: "demoButton"
+                        text: "Try a Free Demo"
                         Layout.fillWidth: true
                         implicitHeight: AppTheme.light.buttonHeight
                         enabled: !backend.busy
                         onClicked: demoSheet.open()
                         background: Rectangle {
+                            FocusRing { border.color: "white" } // on the brand backdrop
                             radius: AppTheme.light.buttonRadius
                             color: demoButton.down ? Qt.darker("white", 1.06) : "white"
                         }
@@ -213,9 +216,9 @@ Page {
                                 visible: !backend.busy
                                 MaterialIcon { name: "play_arrow"; anchors.verticalCenter: parent.verticalCenter }
                                 Label {
-                                    text: "Try a Free Demo"
+                                    text: demoButton.text
                                     color: AppTheme.light.primary
-                                    font.pixelSize: 15
+                                    font.pixelSize: Math.round(15 * AppTheme.light.textScale)
                                     font.weight: Font.DemiBold
                                     anchors.verticalCenter: parent.verticalCenter
                                 }
@@ -255,6 +258,7 @@ Page {
                             implicitHeight: 50
                             onClicked: AppRouter.pushFromQml(modelData.path)
                             background: Rectangle {
+                                FocusRing { border.color: "white" } // on the brand backdrop
                                 radius: AppTheme.light.buttonRadius
                                 color: way.down ? Qt.rgba(1, 1, 1, 0.18) : "transparent"
                                 border.width: 1.4
@@ -263,7 +267,7 @@ Page {
                             contentItem: Label {
                                 text: way.text
                                 color: "white"
-                                font.pixelSize: 15
+                                font.pixelSize: Math.round(15 * AppTheme.light.textScale)
                                 font.weight: Font.DemiBold
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter

@@ -66,13 +66,14 @@ PracticeNotifier::PracticeNotifier(Dependencies dependencies, QObject *parent)
     , m_outbox(dependencies.outbox ? dependencies.outbox : PracticeOutbox::instance())
     , m_clock(dependencies.clock ? dependencies.clock : Clock::system())
     , m_preferences(dependencies.preferences)
-    , m_clockTicker(new SessionClock(m_clock, this))
+    , m_clockTicker(new SessionClock(m_clock, this, dependencies.preferences))
     , m_packs(new PackLoader(m_service.get(), this))
     , m_sync(new AnswerSync(m_service.get(), m_outbox, m_clock, this))
 {
     connect(m_clockTicker, &SessionClock::ticked, this, &PracticeNotifier::_onTicked);
     connect(m_clockTicker, &SessionClock::finishDue, this, [this] { _finish(FinishKind::Force); });
     connect(m_clockTicker, &SessionClock::syncDue, this, [this] { m_sync->flush(); });
+    connect(m_clockTicker, &SessionClock::timeWarning, this, &PracticeNotifier::timeWarning);
     connect(m_packs, &PackLoader::prefetched, this,
             [this](quint64 generation, const QString &subject, const QList<PackQuestion> &questions) {
                 if (!m_session || !m_packs->isCurrent(generation) || m_session->packs.contains(subject))

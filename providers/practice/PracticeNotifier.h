@@ -165,6 +165,8 @@ Q_SIGNALS:
     void stateChanged();
     // A sync run ended (the controller is no longer flushing).
     void flushIdle();
+    // A timed session has 600 or 300 seconds left: show the warning (once per session and moment).
+    void timeWarning(int secondsLeft);
 
     void loadingChanged();
     void errorChanged();

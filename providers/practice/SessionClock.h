@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clock.h"
+#include "providers/practice/TimeWarnings.h"
 
 #include <QObject>
 
@@ -13,8 +14,8 @@ namespace tuvek {
 class LocalSession;
 
 // The running session's one-second ticker: the countdown of a timed session, its expiry (a forced
-// submission, asked for again every 5 seconds while the session stays open) and the periodic sync
-// (every 8th tick). Reports through signals; the controller decides what they lead to.
+// submission, asked for again every 5 seconds while the session stays open), the warnings at 10 and
+// 5 minutes left (TimeWarnings) and the periodic sync (every 8th tick). Reports through signals; the controller decides what they lead to.
 class SessionClock : public QObject
 {
     Q_OBJECT
@@ -23,7 +24,8 @@ public:
     static constexpr int ticksPerSync = 8;
     static constexpr std::chrono::seconds finishRetryInterval{5};
 
-    explicit SessionClock(Clock *clock, QObject *parent = nullptr);
+    // `warningsStore` keeps the warnings given (the process-wide preferences store when none).
+    explicit SessionClock(Clock *clock, QObject *parent = nullptr, Preferences *warningsStore = nullptr);
 
     // Starts ticking for `session` (kept by the caller until `stop`), from tick 0.
     void start(const LocalSession *session);
@@ -42,12 +44,15 @@ Q_SIGNALS:
     void finishDue();
     // Every 8th tick.
     void syncDue();
+    // A timed session's countdown reached 600 or 300 seconds left; once per session and moment.
+    void timeWarning(int secondsLeft);
 
 private:
     void onTick();
 
     Clock *m_clock;
     std::unique_ptr<ClockTimer> m_ticker;
+    TimeWarnings m_warnings;
     const LocalSession *m_session = nullptr;
     int m_tickCount = 0;
     bool m_finishing = false;

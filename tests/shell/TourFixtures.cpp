@@ -2,6 +2,14 @@
 
 #include "support/ScreenQuery.h"
 
+#include "core/AppSettings.h"
+#include "services/NotificationService.h"
+#include "shell/AppRouter.h"
+#include "shell/AppStartup.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QQmlApplicationEngine>
 #include <QHttpServerResponse>
 #include <QJsonObject>
 #include <QQmlProperty>
@@ -53,6 +61,62 @@ void type(QQuickWindow *window, const QString &field, const QString &text)
 {
     if (QObject *o = test::findOnCurrentScreen(window, field))
         o->setProperty("text", text);
+}
+
+void SteppedAnimationDriver::step(int ms)
+{
+    m_now += ms;
+    advance();
+}
+
+void SteppedAnimationDriver::settle(int realMs)
+{
+    for (int i = 0; i < 90; ++i) {
+        step(16);
+        QCoreApplication::processEvents();
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < realMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        step(16);
+    }
+}
+
+QQuickWindow *startTourApp(std::unique_ptr<test::TestServer> &server, std::unique_ptr<QQmlApplicationEngine> &engine,
+                           SteppedAnimationDriver &animations)
+{
+    server = std::make_unique<test::TestServer>();
+    AppSettings settings = AppSettings::instance();
+    settings.apiBase = server->baseUrl();
+    AppSettings::setInstance(settings);
+    animations.install();
+    prepareApplication();
+    NotificationService::instance().init();
+    engine = std::make_unique<QQmlApplicationEngine>();
+    QQuickWindow *window = loadRoot(*engine);
+    if (window)
+        prepareWindow(window);
+    return window;
+}
+
+void setDisplay(AppTheme::TextSize size, bool highContrast)
+{
+    AppTheme::instance().setTextSize(size);
+    AppTheme::instance().setHighContrast(highContrast);
+}
+
+bool openStop(const TourStop &stop, TourContext &context, SteppedAnimationDriver &animations)
+{
+    // TUVEK_TOUR_TEXT_SIZE=extra_large and TUVEK_TOUR_HIGH_CONTRAST=true take every stop in that look.
+    setDisplay(AppTheme::textSizeOf(qEnvironmentVariable("TUVEK_TOUR_TEXT_SIZE")),
+               qEnvironmentVariable("TUVEK_TOUR_HIGH_CONTRAST") == QStringLiteral("true"));
+    if (stop.setup)
+        stop.setup(context);
+    if (!appRouter().go(stop.path, stop.extra))
+        return false;
+    animations.settle(stop.settleMs);
+    return appRouter().location() == stop.path;
 }
 
 QList<TourStop> tourStops()

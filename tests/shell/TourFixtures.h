@@ -1,7 +1,9 @@
 #pragma once
 
 #include "support/TestServer.h"
+#include "widgets/AppTheme.h"
 
+#include <QAnimationDriver>
 #include <QHttpServerResponse>
 #include <QJsonObject>
 #include <QList>
@@ -9,6 +11,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 class QQmlApplicationEngine;
 class QQuickWindow;
@@ -55,5 +58,33 @@ void type(QQuickWindow *window, const QString &field, const QString &text);
 
 // "/practice/setup" -> "practice_setup"
 QString fileNameFor(const QString &path);
+
+// Animation time that runs only when the tour steps it, so every stop shows finished animations no
+// matter how slow the machine is, and real-time timers of the screens keep their own pace.
+class SteppedAnimationDriver : public QAnimationDriver
+{
+public:
+    qint64 elapsed() const override { return m_now; }
+    void step(int ms);
+
+    // Lets animations run to their end (1.5 s of animation time) while events are handled, then goes on
+    // handling events for `realMs` of real time.
+    void settle(int realMs);
+
+private:
+    qint64 m_now = 0;
+};
+
+// The display settings a stop is taken with; every stop starts from the normal look.
+void setDisplay(AppTheme::TextSize size = AppTheme::Normal, bool highContrast = false);
+
+// Starts the app as the tour runs it: a new loopback server as the API base, stepped animation time,
+// the application prepared and its root window shown (offscreen). Returns the window, or null.
+QQuickWindow *startTourApp(std::unique_ptr<test::TestServer> &server, std::unique_ptr<QQmlApplicationEngine> &engine,
+                           SteppedAnimationDriver &animations);
+
+// Opens one stop: the normal look (or the one TUVEK_TOUR_TEXT_SIZE / TUVEK_TOUR_HIGH_CONTRAST give), its
+// fixture, then the route, then lets it settle.
+bool openStop(const TourStop &stop, TourContext &context, SteppedAnimationDriver &animations);
 
 } // namespace tuvek::tour

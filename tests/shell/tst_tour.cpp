@@ -9,9 +9,7 @@
 #include "shell/AppStartup.h"
 #include "services/NotificationService.h"
 
-#include <QAnimationDriver>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlApplicationEngine>
@@ -26,22 +24,6 @@
 using namespace tuvek;
 
 namespace {
-// Animation time that runs only when the tour steps it, so every picture shows finished animations
-// no matter how slow the machine is, and real-time timers of the screens keep their own pace.
-class SteppedAnimationDriver : public QAnimationDriver
-{
-public:
-    qint64 elapsed() const override { return m_now; }
-    void step(int ms)
-    {
-        m_now += ms;
-        advance();
-    }
-
-private:
-    qint64 m_now = 0;
-};
-
 bool hasMoreThanOneColour(const QImage &image)
 {
     const QRgb first = image.pixel(0, 0);
@@ -60,23 +42,10 @@ class TestTour : public QObject
     std::unique_ptr<test::TestServer> m_server;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
-    SteppedAnimationDriver m_animations;
+    tour::SteppedAnimationDriver m_animations;
     QDir m_out;
 
-    // Lets animations run to their end (1.5 s of animation time) while events are handled.
-    void settle(int realMs)
-    {
-        for (int i = 0; i < 90; ++i) {
-            m_animations.step(16);
-            QCoreApplication::processEvents();
-        }
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < realMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            m_animations.step(16);
-        }
-    }
+    void settle(int realMs) { m_animations.settle(realMs); }
 
     void takePicture(const tour::TourStop &stop, const QString &name, QSize size)
     {
@@ -95,23 +64,13 @@ class TestTour : public QObject
 private slots:
     void initTestCase()
     {
-        m_server = std::make_unique<test::TestServer>();
-        AppSettings settings = AppSettings::instance();
-        settings.apiBase = m_server->baseUrl();
-        AppSettings::setInstance(settings);
-
         const QByteArray dir = qgetenv("TUVEK_TOUR_DIR");
         m_out = QDir(dir.isEmpty() ? qEnvironmentVariable("TUVEK_BINARY_DIR", "build") + "/tour"
                                    : QString::fromLocal8Bit(dir));
         QVERIFY(m_out.mkpath("."));
 
-        m_animations.install();
-        prepareApplication();
-        NotificationService::instance().init();
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_window = loadRoot(*m_engine);
+        m_window = tour::startTourApp(m_server, m_engine, m_animations);
         QVERIFY(m_window);
-        prepareWindow(m_window);
     }
 
     void route_data()
@@ -126,11 +85,7 @@ private slots:
         QFETCH(int, index);
         const tour::TourStop stop = tour::tourStops().at(index);
         tour::TourContext context{*m_server, *m_engine, m_window};
-        if (stop.setup)
-            stop.setup(context);
-        QVERIFY(appRouter().go(stop.path, stop.extra));
-        settle(stop.settleMs);
-        QCOMPARE(appRouter().location(), stop.path);
+        QVERIFY2(tour::openStop(stop, context, m_animations), qPrintable(appRouter().location()));
 
         // Each stop is taken at the narrow window the app opens with and at a wide desktop window.
         const QString name = stop.file.isEmpty() ? tour::fileNameFor(stop.path) : stop.file;
@@ -139,6 +94,7 @@ private slots:
         settle(0);
         takePicture(stop, name + QStringLiteral("_wide"), QSize(1280, 800));
         m_window->resize(480, 800);
+        tour::setDisplay();
         settle(0);
     }
 
@@ -204,6 +160,50 @@ Window {
         QVERIFY(window->grabWindow().save(file));
         QVERIFY(hasMoreThanOneColour(QImage(file)));
         appRouter().go("/home");
+    }
+
+    // The examination aids on their own (calculator.png): the calculator in the middle of a sum and
+    // both time warnings.
+    void examAids()
+    {
+        QQmlComponent component(m_engine.get());
+        component.setData(R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tuvek
+Window {
+    width: 480; height: 800; visible: true
+    color: AppTheme.light.pageBackground
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 12
+        TimeWarningNotice { Layout.fillWidth: true; visible: true; secondsLeft: 600 }
+        TimeWarningNotice { Layout.fillWidth: true; visible: true; secondsLeft: 300 }
+        CalculatorPanel {
+            objectName: "calculator"
+            focus: true
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 320
+            Layout.preferredHeight: 460
+        }
+        Item { Layout.fillHeight: true }
+    }
+}
+)", QUrl("qrc:/Tuvek/tour/ExamAids.qml"));
+        std::unique_ptr<QObject> aids(component.create());
+        QVERIFY2(aids, qPrintable(component.errorString()));
+        auto *window = qobject_cast<QQuickWindow *>(aids.get());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->requestActivate();
+        settle(100);
+        for (char key : QByteArray("12.5*4+"))
+            QTest::keyClick(window, key);
+        settle(100);
+        const QString file = m_out.filePath(QStringLiteral("calculator.png"));
+        QVERIFY(window->grabWindow().save(file));
+        QVERIFY(hasMoreThanOneColour(QImage(file)));
     }
 
     // A dialog over a screen, with a notice at the bottom (dialog.png).

@@ -200,6 +200,27 @@ const TourArea home(30, [] {
              });
          }),
          400},
+        // The display settings: extra large text and high contrast on the home screen, and the settings
+        // dialog itself (opened from the header), also at extra large in high contrast.
+        {"/home", {}, "home_text_xl", with([](HomeServer &s) { s.session = true; }, [](TourContext &) {
+             signIn(false);
+             setMark(39);
+             setDisplay(AppTheme::ExtraLarge);
+         }), 400},
+        {"/home", {}, "home_high_contrast", with([](HomeServer &s) { s.session = true; }, [](TourContext &) {
+             signIn(false);
+             setMark(39);
+             setDisplay(AppTheme::Normal, true);
+         }), 400},
+        {"/home", {}, "display_settings", with([](HomeServer &) {}, [](TourContext &c) {
+             signIn(false);
+             afterOpen(c, [](QQuickWindow *w) { click(w, "displaySettingsButton"); });
+         }), 400},
+        {"/home", {}, "display_settings_xl_high_contrast", with([](HomeServer &) {}, [](TourContext &c) {
+             signIn(false);
+             setDisplay(AppTheme::ExtraLarge, true);
+             afterOpen(c, [](QQuickWindow *w) { click(w, "displaySettingsButton"); });
+         }), 400},
     };
 });
 

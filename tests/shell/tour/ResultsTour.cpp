@@ -179,6 +179,18 @@ const TourArea results(40, [] {
                            u"untimed_solution"_s),
                  true, u"guest-key"_s});
          }},
+        {"/practice/results", {}, "practice_results_text_xl",
+         [](TourContext &) {
+             signIn(u"Ada Chioma Obi"_s);
+             finishedsession::setFixture(finishedsession::Snapshot{candidateResults(), false, std::nullopt});
+             setDisplay(AppTheme::ExtraLarge);
+         }},
+        {"/practice/results", {}, "practice_results_high_contrast",
+         [](TourContext &) {
+             signIn(u"Ada Chioma Obi"_s);
+             finishedsession::setFixture(finishedsession::Snapshot{candidateResults(), false, std::nullopt});
+             setDisplay(AppTheme::Normal, true);
+         }},
         {"/practice/results", {}, "practice_results_share_card",
          [](TourContext &c) {
              signIn(u"Ada Chioma Obi"_s);

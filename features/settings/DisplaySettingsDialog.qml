@@ -1,0 +1,149 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tuvek
+
+// "Display settings": the text size (small, normal, large, extra large) and high contrast. Each choice
+// applies at once to every screen and is kept for the next start. Opened from the home screen's header
+// and the about screen.
+AppDialog {
+    id: dialog
+
+    objectName: "displaySettingsDialog"
+    title: "Display settings"
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // Large text must never be cut off: the content scrolls when the window is short.
+    height: Math.min(implicitHeight, parent ? parent.height - 32 : implicitHeight)
+
+    DisplaySettingsBackend {
+        id: backend
+    }
+
+    component Choice: RadioButton {
+        id: choice
+        Layout.fillWidth: true
+        font.pixelSize: AppTheme.light.bodySize
+        spacing: 12
+        indicator: Rectangle {
+            x: choice.leftPadding
+            y: (choice.height - height) / 2
+            implicitWidth: 22
+            implicitHeight: 22
+            radius: 11
+            color: AppTheme.light.surface
+            border.width: choice.checked ? AppTheme.light.optionSelectedBorder : AppTheme.light.optionBorder + 0.5
+            border.color: choice.checked ? AppTheme.light.primary : AppTheme.light.textSecondary
+            Rectangle {
+                anchors.centerIn: parent
+                width: 10
+                height: 10
+                radius: 5
+                color: AppTheme.light.primary
+                visible: choice.checked
+            }
+            FocusRing { shown: choice.visualFocus }
+        }
+        contentItem: Label {
+            leftPadding: choice.indicator.width + choice.spacing
+            text: choice.text
+            font: choice.font
+            color: AppTheme.light.text
+            verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.Wrap
+        }
+    }
+
+    ScrollView {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: availableWidth
+        clip: true
+
+        ColumnLayout {
+            width: scroller.availableWidth
+            spacing: 4
+
+            Label {
+                text: "Text size"
+                color: AppTheme.light.text
+                font.pixelSize: AppTheme.light.bodySize
+                font.bold: true
+                Layout.fillWidth: true
+            }
+            ButtonGroup { id: sizes }
+            Repeater {
+                model: backend.textSizeLabels
+                delegate: Choice {
+                    required property int index
+                    required property string modelData
+                    objectName: "textSize" + index
+                    text: modelData
+                    ButtonGroup.group: sizes
+                    checked: backend.textSize === index
+                    onClicked: backend.textSize = index
+                }
+            }
+
+            Switch {
+                id: contrast
+                objectName: "highContrastSwitch"
+                Layout.fillWidth: true
+                Layout.topMargin: 12
+                text: "High contrast"
+                font.pixelSize: AppTheme.light.bodySize
+                font.bold: true
+                checked: backend.highContrast
+                onToggled: backend.highContrast = checked
+                indicator: Rectangle {
+                    implicitWidth: 48
+                    implicitHeight: 26
+                    x: contrast.width - width - contrast.rightPadding
+                    y: (contrast.height - height) / 2
+                    radius: 13
+                    color: contrast.checked ? AppTheme.light.primary : AppTheme.light.surface
+                    border.width: AppTheme.light.highContrast ? 2 : 1.5
+                    border.color: contrast.checked ? AppTheme.light.primary : AppTheme.light.textSecondary
+                    Rectangle {
+                        x: contrast.checked ? parent.width - width - 4 : 4
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 18
+                        height: 18
+                        radius: 9
+                        color: contrast.checked ? AppTheme.light.onPrimary : AppTheme.light.textSecondary
+                        MaterialIcon {
+                            anchors.centerIn: parent
+                            name: "check"
+                            size: 14
+                            color: AppTheme.light.primary
+                            visible: contrast.checked
+                        }
+                    }
+                    FocusRing { shown: contrast.visualFocus }
+                }
+                contentItem: Label {
+                    rightPadding: contrast.indicator.width + contrast.spacing
+                    text: contrast.text
+                    font: contrast.font
+                    color: AppTheme.light.text
+                    verticalAlignment: Text.AlignVCenter
+                    wrapMode: Text.Wrap
+                }
+            }
+            Label {
+                text: "Black text on white with stronger outlines."
+                color: AppTheme.light.textSecondary
+                font.pixelSize: AppTheme.light.smallSize
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+        }
+    }
+
+    buttons: [
+        DialogButton {
+            objectName: "displaySettingsDone"
+            text: "Done"
+            onClicked: dialog.close()
+        }
+    ]
+}
