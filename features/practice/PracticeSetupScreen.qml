@@ -72,6 +72,7 @@ Page {
             SetupHeading { text: "2. Choose a subject" }
             SetupComboBox {
                 objectName: "subjectBox"
+                label: "Subject"
                 model: backend.subjects
                 currentIndex: backend.subjects.indexOf(backend.subject)
                 onActivated: (index) => backend.selectSubject(backend.subjects[index])
@@ -88,6 +89,8 @@ Page {
                     AbstractButton {
                         id: segment
                         objectName: "source_" + modelData.value
+                        text: modelData.label
+                        Accessible.name: modelData.label
                         readonly property bool selected: backend.source === modelData.value
                         width: column.width / 2
                         height: 46
@@ -137,6 +140,7 @@ Page {
             }
             SetupComboBox {
                 objectName: "yearBox"
+                label: "Year"
                 visible: backend.source === "government" && backend.years.length > 0
                 model: backend.years.map(y => String(y))
                 currentIndex: backend.years.indexOf(backend.year)
@@ -152,6 +156,7 @@ Page {
             }
             SetupComboBox {
                 objectName: "setBox"
+                label: "Practice set"
                 visible: backend.source === "practice" && backend.practiceSets.length > 0
                 placeholder: "Select a practice set"
                 model: backend.practiceSets

@@ -8,6 +8,10 @@ ComboBox {
     id: box
 
     property string placeholder
+    // What the field chooses, for screen readers ("Subject", "Year", ...).
+    property string label
+
+    Accessible.name: label + ": " + (currentIndex < 0 ? placeholder : displayText)
 
     Layout.fillWidth: true
     implicitHeight: 52

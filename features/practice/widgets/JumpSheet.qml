@@ -92,6 +92,8 @@ BottomSheet {
                     readonly property bool current: modelData === sheet.subject
                     readonly property bool done: sheet.completedSubjects.indexOf(modelData) >= 0
                     objectName: "jumpSubject_" + modelData
+                    text: modelData
+                    Accessible.name: modelData
                     enabled: !current
                     Layout.fillWidth: true
                     padding: 10
