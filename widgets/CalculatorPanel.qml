@@ -12,6 +12,8 @@ FocusScope {
 
     readonly property alias display: backend.display
     property bool showCloseButton: true
+    // Tells the examination's key handler that keys typed while the panel has the focus belong here.
+    readonly property bool takesTypedKeys: true
     signal closeRequested()
 
     implicitWidth: 300

@@ -9,6 +9,30 @@ Page {
     id: screen
 
     readonly property bool wide: width >= 1000
+    // The calculator: beside the question on wide windows, a sheet docked under it otherwise; it never
+    // covers the question. While it has the focus it takes the keys; closing it gives the focus back.
+    property bool calculatorOpen: false
+    property Item calculatorReturnFocus: null
+
+    function openCalculator() {
+        if (!calculatorOpen) {
+            const focused = Window.activeFocusItem
+            calculatorReturnFocus = focused && !calculator.isAncestorOf(focused) ? focused : null
+            calculatorOpen = true
+        }
+        calculator.forceActiveFocus(Qt.TabFocusReason)
+    }
+    function closeCalculator() {
+        if (!calculatorOpen)
+            return
+        const back = calculatorReturnFocus
+        calculatorReturnFocus = null
+        calculatorOpen = false
+        if (back && back.visible && back.enabled && back !== screen && back.activeFocusOnTab)
+            back.forceActiveFocus(Qt.TabFocusReason)
+        else
+            calculatorButton.forceActiveFocus(Qt.TabFocusReason)
+    }
 
     background: Rectangle { color: "white" }
 
@@ -62,6 +86,11 @@ Page {
         onBack: backend.backAction()
     }
 
+    Connections {
+        target: backend
+        function onTimeWarning(secondsLeft) { timeWarning.show(secondsLeft) }
+    }
+
     BusyIndicator {
         objectName: "practiceLoading"
         anchors.centerIn: parent
@@ -83,6 +112,19 @@ Page {
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             Layout.topMargin: 4
+            Layout.bottomMargin: 8
+        }
+
+        // "10 minutes left …" / "5 minutes left …": shown under the timer for a while, without taking
+        // the focus; screen readers get it as an alert.
+        TimeWarningNotice {
+            id: timeWarning
+            objectName: "timeWarningNotice"
+            Layout.fillWidth: true
+            Layout.maximumWidth: 560
+            Layout.alignment: Qt.AlignHCenter
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
             Layout.bottomMargin: 8
         }
 
@@ -128,8 +170,9 @@ Page {
                 objectName: "questionArea"
                 anchors.left: parent.left
                 anchors.top: parent.top
-                anchors.bottom: parent.bottom
-                anchors.right: sideNavigator.visible ? sideNavigator.left : parent.right
+                anchors.bottom: calculatorDock.visible && !screen.wide ? calculatorDock.top : parent.bottom
+                anchors.right: calculatorDock.visible && screen.wide ? calculatorDock.left
+                               : sideNavigator.visible ? sideNavigator.left : parent.right
                 contentWidth: width
                 contentHeight: questionColumn.implicitHeight + 48
                 clip: true
@@ -191,6 +234,7 @@ Page {
                             letter: modelData.letter
                             optionText: modelData.text
                             optionState: backend.optionStates[index] !== undefined ? backend.optionStates[index] : OptionState.Idle
+                            chosen: backend.shownAnswer === modelData.letter
                             enabled: !backend.feedbackShown && !backend.loading
                             onTapped: backend.answer(modelData.letter)
                         }
@@ -202,6 +246,37 @@ Page {
                         correct: backend.answerCorrect
                         explanation: backend.explanation
                     }
+                }
+            }
+
+            // The calculator: a column beside the question on wide windows, a sheet at the bottom of
+            // the question area on narrow ones (the question scrolls above it).
+            Rectangle {
+                id: calculatorDock
+                objectName: "calculatorDock"
+                visible: screen.calculatorOpen
+                color: "#F9FAFB"
+                border.color: "#E5E7EB"
+                radius: screen.wide ? 0 : 16
+                width: 332
+                anchors.top: screen.wide ? parent.top : undefined
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: screen.wide ? 0 : -radius
+                anchors.left: screen.wide ? undefined : parent.left
+                anchors.right: screen.wide ? (sideNavigator.visible ? sideNavigator.left : parent.right) : parent.right
+                // Narrow: as tall as the calculator wants, leaving at least 160 px of the question.
+                height: screen.wide ? undefined
+                                    : Math.min(calculator.implicitHeight + 24, Math.max(parent.height - 160, parent.height * 0.5)) + radius
+
+                CalculatorPanel {
+                    id: calculator
+                    objectName: "calculator"
+                    x: Math.round((parent.width - width) / 2)
+                    y: 12
+                    width: Math.min(parent.width - 24, screen.wide ? 308 : 460)
+                    height: screen.wide ? Math.min(implicitHeight, parent.height - 24)
+                                        : parent.height - 24 - parent.radius
+                    onCloseRequested: screen.closeCalculator()
                 }
             }
 
@@ -278,6 +353,14 @@ Page {
                     onClicked: backend.openJumpSheet()
                 }
                 ActionIconButton {
+                    id: calculatorButton
+                    objectName: "calculatorButton"
+                    iconName: "calculate"
+                    tip: screen.calculatorOpen ? "Close calculator" : "Calculator"
+                    checked: screen.calculatorOpen
+                    onClicked: screen.calculatorOpen ? screen.closeCalculator() : screen.openCalculator()
+                }
+                ActionIconButton {
                     objectName: "navigatorButton"
                     visible: !screen.wide
                     iconName: "apps"
@@ -291,7 +374,7 @@ Page {
                     objectName: "submitButton"
                     text: backend.timed ? "Submit" : "Done"
                     enabled: !backend.loading
-                    focusPolicy: Qt.NoFocus
+                    focusPolicy: Qt.TabFocus
                     implicitHeight: 42
                     leftPadding: 16
                     rightPadding: 16
@@ -309,13 +392,14 @@ Page {
                         radius: 10
                         color: Qt.rgba(AppTheme.light.primary.r, AppTheme.light.primary.g, AppTheme.light.primary.b,
                                        submitButton.down ? 0.2 : 0.12)
+                        FocusRing {}
                     }
                 }
                 AppFilledButton {
                     objectName: "nextButton"
                     text: "Next"
                     compact: true
-                    focusPolicy: Qt.NoFocus
+                    focusPolicy: Qt.TabFocus
                     implicitHeight: 42
                     Layout.leftMargin: 6
                     enabled: !backend.loading && backend.nextEnabled

@@ -1,5 +1,6 @@
 #include "features/practice/widgets/PracticeLook.h"
 
+#include "features/practice/widgets/QuestionText.h"
 #include "widgets/AppTheme.h"
 
 #include <QMetaEnum>
@@ -17,6 +18,27 @@ QString optionStateName(OptionState::Value state)
     if (!name.isEmpty())
         name[0] = name[0].toLower();
     return u"OptionState."_s + name;
+}
+
+QString minutesLeftText(int remainingSeconds)
+{
+    const int minutes = std::max(0, (remainingSeconds + 59) / 60);
+    return minutes == 1 ? u"1 minute"_s : u"%1 minutes"_s.arg(minutes);
+}
+
+QString optionAccessibleName(const QString &letter, const QString &text, OptionState::Value state, bool chosen)
+{
+    QString name = u"Option "_s + letter;
+    const QString words = questionPlainText(text);
+    if (!words.isEmpty())
+        name += u", "_s + words;
+    if (chosen || state == OptionState::Selected || state == OptionState::Wrong)
+        name += u", selected"_s;
+    if (state == OptionState::Correct)
+        name += u", correct"_s;
+    else if (state == OptionState::Wrong)
+        name += u", wrong"_s;
+    return name;
 }
 
 OptionColors optionColors(OptionState::Value state, const QColor &primary)

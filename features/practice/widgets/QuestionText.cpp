@@ -4,6 +4,7 @@
 #include "core/QuestionImages.h"
 
 #include <QRegularExpression>
+#include <QTextDocumentFragment>
 #include <QVariantMap>
 
 namespace tuvek {
@@ -170,6 +171,15 @@ PreparedText prepareQuestionText(const QString &text, const QUrl &apiBase)
         out = withoutBackgrounds(out);
     // Escaped text is HTML even when every image was dropped.
     return {out, true};
+}
+
+QString questionPlainText(const QString &text)
+{
+    // Without an API base no picture is kept, only its alternative text.
+    const PreparedText prepared = prepareQuestionText(text, QUrl());
+    QString plain = prepared.html ? QTextDocumentFragment::fromHtml(prepared.text).toPlainText() : prepared.text;
+    plain.remove(QChar::ObjectReplacementCharacter);
+    return plain.simplified();
 }
 
 QuestionText *QuestionText::create(QQmlEngine *, QJSEngine *)
