@@ -66,6 +66,7 @@ Page {
                     palette.windowText: AppTheme.light.text
                     Layout.fillWidth: true
                     onClicked: backend.selectMode(modelData.key)
+                    background: Rectangle { color: "transparent"; radius: 8; FocusRing {} }
                 }
             }
 
@@ -91,6 +92,7 @@ Page {
                         readonly property bool selected: backend.source === modelData.value
                         width: column.width / 2
                         height: 46
+                        text: modelData.label
                         checkable: true
                         checked: selected
                         onClicked: backend.selectSource(modelData.value)
@@ -101,6 +103,7 @@ Page {
                                                     : AppTheme.light.surface
                             border.width: segment.selected ? 1.6 : 1
                             border.color: segment.selected ? AppTheme.light.primary : AppTheme.light.border
+                            FocusRing {}
                         }
                         contentItem: Row {
                             spacing: 6
