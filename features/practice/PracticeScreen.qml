@@ -16,11 +16,23 @@ Page {
 
     function openCalculator() {
         if (!calculatorOpen) {
-            const focused = Window.activeFocusItem
-            calculatorReturnFocus = focused && !calculator.isAncestorOf(focused) ? focused : null
+            let focused = Window.activeFocusItem
+            for (let p = focused; p; p = p.parent)
+                if (p === calculator)
+                    focused = null
+            calculatorReturnFocus = focused
             calculatorOpen = true
         }
         calculator.forceActiveFocus(Qt.TabFocusReason)
+    }
+    // Scrolls the question area so that `item` (an option reached by Tab) is in view.
+    function reveal(item) {
+        const top = item.mapToItem(questionColumn, 0, 0).y + questionColumn.y
+        if (top < questionArea.contentY)
+            questionArea.contentY = Math.max(0, top - 8)
+        else if (top + item.height > questionArea.contentY + questionArea.height)
+            questionArea.contentY = Math.max(0, Math.min(top + item.height + 8 - questionArea.height,
+                                                         questionArea.contentHeight - questionArea.height))
     }
     function closeCalculator() {
         if (!calculatorOpen)
@@ -237,6 +249,7 @@ Page {
                             chosen: backend.shownAnswer === modelData.letter
                             enabled: !backend.feedbackShown && !backend.loading
                             onTapped: backend.answer(modelData.letter)
+                            onActiveFocusChanged: if (activeFocus) screen.reveal(this)
                         }
                     }
 
