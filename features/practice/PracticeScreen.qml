@@ -271,14 +271,14 @@ Page {
                 color: "#F9FAFB"
                 border.color: "#E5E7EB"
                 radius: screen.wide ? 0 : 16
-                width: 332
-                anchors.top: screen.wide ? parent.top : undefined
+                // Only the right and bottom edges are anchored: an anchor switched off keeps the size it
+                // gave, so the sizes are set, not anchored.
+                width: screen.wide ? 332 : parent.width
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: screen.wide ? 0 : -radius
-                anchors.left: screen.wide ? undefined : parent.left
-                anchors.right: screen.wide ? (sideNavigator.visible ? sideNavigator.left : parent.right) : parent.right
+                anchors.right: screen.wide && sideNavigator.visible ? sideNavigator.left : parent.right
                 // Narrow: as tall as the calculator wants, leaving at least 160 px of the question.
-                height: screen.wide ? undefined
+                height: screen.wide ? parent.height
                                     : Math.min(calculator.implicitHeight + 24, Math.max(parent.height - 160, parent.height * 0.5)) + radius
 
                 CalculatorPanel {
