@@ -18,7 +18,8 @@ FocusScope {
 
     implicitWidth: 300
     implicitHeight: frame.implicitHeight
-    activeFocusOnTab: true
+    // Tab stops at its keys and close button; the panel itself takes the focus when it is opened.
+    activeFocusOnTab: false
     Accessible.role: Accessible.Grouping
     Accessible.name: "Calculator"
 

@@ -73,6 +73,7 @@ Page {
             SetupHeading { text: "2. Choose a subject" }
             SetupComboBox {
                 objectName: "subjectBox"
+                Accessible.name: "Subject"
                 model: backend.subjects
                 currentIndex: backend.subjects.indexOf(backend.subject)
                 onActivated: (index) => backend.selectSubject(backend.subjects[index])
@@ -140,6 +141,7 @@ Page {
             }
             SetupComboBox {
                 objectName: "yearBox"
+                Accessible.name: "Year"
                 visible: backend.source === "government" && backend.years.length > 0
                 model: backend.years.map(y => String(y))
                 currentIndex: backend.years.indexOf(backend.year)
@@ -155,6 +157,7 @@ Page {
             }
             SetupComboBox {
                 objectName: "setBox"
+                Accessible.name: "Practice set"
                 visible: backend.source === "practice" && backend.practiceSets.length > 0
                 placeholder: "Select a practice set"
                 model: backend.practiceSets

@@ -75,7 +75,7 @@ AbstractButton {
                     font.family: AppTheme.light.fontFamily
                     font.pixelSize: Math.round(14 * AppTheme.light.textScale)
                     font.bold: true
-                    color: tile.colors.badgeLetter
+                    color: tile.highContrast && !tile.marked ? AppTheme.light.text : tile.colors.badgeLetter
                     Behavior on color { ColorAnimation { duration: 180 } }
                 }
             }
