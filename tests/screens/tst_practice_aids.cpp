@@ -13,26 +13,9 @@
 
 namespace {
 
-bool inheritsClass(const QMetaObject *mo, const char *className)
-{
-    for (; mo; mo = mo->superClass())
-        if (qstrcmp(mo->className(), className) == 0)
-            return true;
-    return false;
-}
-
-// The Accessible attached object of `item` (none when it sets no Accessible property).
-QObject *accessible(QObject *item)
-{
-    for (QObject *child : item->children())
-        if (inheritsClass(child->metaObject(), "QQuickAccessibleAttached"))
-            return child;
-    return nullptr;
-}
-
 QString accessibleName(QObject *item)
 {
-    QObject *a = item ? accessible(item) : nullptr;
+    QObject *a = item ? accessibleAttached(item) : nullptr;
     return a ? a->property("name").toString() : QString();
 }
 
@@ -168,13 +151,13 @@ void PracticeScreenTest::optionsAreNamedAndScaled()
     NormalLookAfter normal;
     openSession("untimed");
     QCOMPARE(accessibleName(find("option_B")), QStringLiteral("Option B, two"));
-    QCOMPARE(accessible(find("option_B"))->property("role").toInt(), int(QAccessible::RadioButton));
+    QCOMPARE(accessibleAttached(find("option_B"))->property("role").toInt(), int(QAccessible::RadioButton));
     key(Qt::Key_B);  // wrong: A is correct
     QTRY_COMPARE(states(), (QVariantList{2, 3, 0, 0}));
     QCOMPARE(accessibleName(find("option_A")), QStringLiteral("Option A, one, correct"));
     QCOMPARE(accessibleName(find("option_B")), QStringLiteral("Option B, two, selected, wrong"));
     QCOMPARE(accessibleName(find("option_C")), QStringLiteral("Option C, three"));
-    QCOMPARE(accessible(find("saveIndicator"))->property("role").toInt(), int(QAccessible::StatusBar));
+    QCOMPARE(accessibleAttached(find("saveIndicator"))->property("role").toInt(), int(QAccessible::StatusBar));
     QTRY_COMPARE(accessibleName(find("saveIndicator")), find("saveIndicator")->property("text").toString());
 
     openSession("timed");
