@@ -4,6 +4,8 @@
 #include "widgets/AppTheme.h"
 
 #include <QMetaEnum>
+#include <QRegularExpression>
+#include <QTextDocumentFragment>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -18,6 +20,28 @@ QString optionStateName(OptionState::Value state)
     if (!name.isEmpty())
         name[0] = name[0].toLower();
     return u"OptionState."_s + name;
+}
+
+QString questionPlainText(const QString &text)
+{
+    const PreparedText prepared = prepareQuestionText(text, QUrl());
+    if (!prepared.html)
+        return prepared.text.simplified();
+    // A picture is read as its alternative text.
+    static const QRegularExpression image(u"<img\\b[^>]*>"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression alt(u"\\balt\\s*=\\s*\"([^\"]*)\""_s, QRegularExpression::CaseInsensitiveOption);
+    QString html;
+    qsizetype from = 0;
+    for (auto it = image.globalMatch(prepared.text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        html += prepared.text.mid(from, m.capturedStart(0) - from);
+        html += u' ' + alt.match(m.captured(0)).captured(1) + u' ';
+        from = m.capturedEnd(0);
+    }
+    html += prepared.text.mid(from);
+    QString plain = QTextDocumentFragment::fromHtml(html).toPlainText();
+    plain.remove(QChar::ObjectReplacementCharacter);
+    return plain.simplified();
 }
 
 QString minutesLeftText(int remainingSeconds)

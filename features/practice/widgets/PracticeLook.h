@@ -30,6 +30,9 @@ struct OptionColors {
 };
 OptionColors optionColors(OptionState::Value state, const QColor &primary);
 
+// What a screen reader reads of a question, option or explanation text: its words without tags, each
+// picture as its alternative text, white space collapsed.
+QString questionPlainText(const QString &text);
 // What a screen reader says for an option: "Option B, <text>", then ", selected" when it is the
 // candidate's answer and ", correct" or ", wrong" when it is judged.
 QString optionAccessibleName(const QString &letter, const QString &text, OptionState::Value state, bool chosen);

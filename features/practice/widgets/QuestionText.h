@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -23,9 +24,6 @@ struct PreparedText {
 };
 
 PreparedText prepareQuestionText(const QString &text, const QUrl &apiBase);
-// What a screen reader reads of such a text: its words without tags, pictures left out, white space
-// collapsed.
-QString questionPlainText(const QString &text);
 // The address an image is loaded from, or empty when it is not to be loaded.
 QString loadableImageAddress(const QString &address, const QUrl &apiBase);
 
