@@ -29,6 +29,12 @@ FocusScope {
     }
 
     Keys.onPressed: function (event) {
+        // Tab from the panel itself (as it is when opened) goes into it: the close button, else the first key.
+        if (event.key === Qt.Key_Tab && event.modifiers === Qt.NoModifier && panel.Window.activeFocusItem === panel) {
+            (closeButton.visible ? closeButton : firstKey).forceActiveFocus(Qt.TabFocusReason)
+            event.accepted = true
+            return
+        }
         event.accepted = backend.handleKey(event.key, event.text, event.modifiers)
     }
 
@@ -158,7 +164,7 @@ FocusScope {
                 rowSpacing: 6
                 columnSpacing: 6
 
-                Key { key: "C"; label: "C"; text: "Clear" }
+                Key { id: firstKey; key: "C"; label: "C"; text: "Clear" }
                 Key { key: "E"; label: "CE"; text: "Clear entry" }
                 Key { key: "<"; label: "\u232B"; text: "Delete last digit" }
                 Key { key: "/"; label: "\u00F7"; text: "Divide" }
