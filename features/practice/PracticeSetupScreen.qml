@@ -64,6 +64,7 @@ Page {
                     font.pixelSize: 15
                     palette.text: AppTheme.light.text
                     palette.windowText: AppTheme.light.text
+                    palette.mid: AppTheme.light.textSecondary  // the ring of an unchosen mode stays visible
                     Layout.fillWidth: true
                     onClicked: backend.selectMode(modelData.key)
                     background: Rectangle { color: "transparent"; radius: 8; FocusRing {} }
