@@ -12,11 +12,14 @@ FocusScope {
 
     readonly property alias display: backend.display
     property bool showCloseButton: true
+    // Tells the examination's key handler that keys typed while the panel has the focus belong here.
+    readonly property bool takesTypedKeys: true
     signal closeRequested()
 
     implicitWidth: 300
     implicitHeight: frame.implicitHeight
-    activeFocusOnTab: true
+    // Tab stops at its keys and close button; the panel itself takes the focus when it is opened.
+    activeFocusOnTab: false
     Accessible.role: Accessible.Grouping
     Accessible.name: "Calculator"
 
@@ -26,6 +29,12 @@ FocusScope {
     }
 
     Keys.onPressed: function (event) {
+        // Tab from the panel itself (as it is when opened) goes into it: the close button, else the first key.
+        if (event.key === Qt.Key_Tab && event.modifiers === Qt.NoModifier && panel.Window.activeFocusItem === panel) {
+            (closeButton.visible ? closeButton : firstKey).forceActiveFocus(Qt.TabFocusReason)
+            event.accepted = true
+            return
+        }
         event.accepted = backend.handleKey(event.key, event.text, event.modifiers)
     }
 
@@ -155,7 +164,7 @@ FocusScope {
                 rowSpacing: 6
                 columnSpacing: 6
 
-                Key { key: "C"; label: "C"; text: "Clear" }
+                Key { id: firstKey; key: "C"; label: "C"; text: "Clear" }
                 Key { key: "E"; label: "CE"; text: "Clear entry" }
                 Key { key: "<"; label: "\u232B"; text: "Delete last digit" }
                 Key { key: "/"; label: "\u00F7"; text: "Divide" }

@@ -52,7 +52,7 @@ ExamKeyboard::Action ExamKeyboard::decide(int key, Qt::KeyboardModifiers modifie
         return Action::Pass;
     }
 
-    if (situation.somethingOver || situation.textFieldFocused)
+    if (situation.somethingOver || situation.typingFocused)
         return Action::Pass;
     switch (key) {
     case Qt::Key_A:
@@ -97,10 +97,12 @@ bool ExamKeyboard::popupOpen(QQuickWindow *window)
     return false;
 }
 
-bool ExamKeyboard::textFieldFocused(QQuickWindow *window)
+bool ExamKeyboard::typingFocused(QQuickWindow *window)
 {
     for (QQuickItem *item = window ? window->activeFocusItem() : nullptr; item; item = item->parentItem()) {
         if (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"))
+            return true;
+        if (item->property("takesTypedKeys").toBool())
             return true;
     }
     return false;
@@ -119,7 +121,7 @@ bool ExamKeyboard::eventFilter(QObject *watched, QEvent *event)
         return false;
 
     const Situation situation{m_pageActive && m_page->isVisible(), popupOpen(window),
-                              textFieldFocused(window)};
+                              typingFocused(window)};
     QString letter;
     const Action action = decide(key->key(), key->modifiers(), true, key->isAutoRepeat(), situation,
                                  &letter);

@@ -16,7 +16,8 @@ namespace tuvek {
 // from acting (Shift and Caps Lock do not matter: keys are matched by the letter they stand for). With
 // the submit dialog open, the first Y or R acts and every later key is swallowed until the dialog
 // closes; other keys pass. Otherwise nothing acts while the page is not the top-most screen, a dialog or
-// sheet is over it, or a text field has the focus. Letters are swallowed while answers are locked, and a
+// sheet is over it, or the focus is in a text field or in an item that takes typed keys itself (one that
+// declares `takesTypedKeys: true`, the calculator): the keys then go there, Escape included. Letters are swallowed while answers are locked, and a
 // letter the current question has no option for does nothing. Escape (and the Back key) on the bare
 // page is the platform's back action, which the page turns into its leave question.
 class ExamKeyboard : public QObject
@@ -39,7 +40,7 @@ public:
     struct Situation {
         bool pageShown = true;
         bool somethingOver = false;     // a dialog or sheet covers the page
-        bool textFieldFocused = false;
+        bool typingFocused = false;     // a text field or the calculator has the focus
     };
 
     explicit ExamKeyboard(QObject *parent = nullptr);
@@ -56,8 +57,9 @@ public:
 
     // True when a popup (dialog, sheet, menu) is open over the window's content.
     static bool popupOpen(QQuickWindow *window);
-    // True when the window's focused item is a text field or lies inside one.
-    static bool textFieldFocused(QQuickWindow *window);
+    // True when the window's focused item is a text field or lies inside one, or inside an item whose
+    // `takesTypedKeys` property is true.
+    static bool typingFocused(QQuickWindow *window);
 
 Q_SIGNALS:
     void answer(const QString &letter);

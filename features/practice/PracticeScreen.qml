@@ -9,6 +9,42 @@ Page {
     id: screen
 
     readonly property bool wide: width >= 1000
+    // The calculator: beside the question on wide windows, a sheet docked under it otherwise; it never
+    // covers the question. While it has the focus it takes the keys; closing it gives the focus back.
+    property bool calculatorOpen: false
+    property Item calculatorReturnFocus: null
+
+    function openCalculator() {
+        if (!calculatorOpen) {
+            let focused = Window.activeFocusItem
+            for (let p = focused; p; p = p.parent)
+                if (p === calculator)
+                    focused = null
+            calculatorReturnFocus = focused
+            calculatorOpen = true
+        }
+        calculator.forceActiveFocus(Qt.TabFocusReason)
+    }
+    // Scrolls the question area so that `item` (an option reached by Tab) is in view.
+    function reveal(item) {
+        const top = item.mapToItem(questionColumn, 0, 0).y + questionColumn.y
+        if (top < questionArea.contentY)
+            questionArea.contentY = Math.max(0, top - 8)
+        else if (top + item.height > questionArea.contentY + questionArea.height)
+            questionArea.contentY = Math.max(0, Math.min(top + item.height + 8 - questionArea.height,
+                                                         questionArea.contentHeight - questionArea.height))
+    }
+    function closeCalculator() {
+        if (!calculatorOpen)
+            return
+        const back = calculatorReturnFocus
+        calculatorReturnFocus = null
+        calculatorOpen = false
+        if (back && back.visible && back.enabled && back !== screen && back.activeFocusOnTab)
+            back.forceActiveFocus(Qt.TabFocusReason)
+        else
+            calculatorButton.forceActiveFocus(Qt.TabFocusReason)
+    }
 
     background: Rectangle { color: "white" }
 
@@ -62,6 +98,11 @@ Page {
         onBack: backend.backAction()
     }
 
+    Connections {
+        target: backend
+        function onTimeWarning(secondsLeft) { timeWarning.show(secondsLeft) }
+    }
+
     BusyIndicator {
         objectName: "practiceLoading"
         anchors.centerIn: parent
@@ -83,6 +124,19 @@ Page {
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             Layout.topMargin: 4
+            Layout.bottomMargin: 8
+        }
+
+        // "10 minutes left …" / "5 minutes left …": shown under the timer for a while, without taking
+        // the focus; screen readers get it as an alert.
+        TimeWarningNotice {
+            id: timeWarning
+            objectName: "timeWarningNotice"
+            Layout.fillWidth: true
+            Layout.maximumWidth: 560
+            Layout.alignment: Qt.AlignHCenter
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
             Layout.bottomMargin: 8
         }
 
@@ -128,8 +182,9 @@ Page {
                 objectName: "questionArea"
                 anchors.left: parent.left
                 anchors.top: parent.top
-                anchors.bottom: parent.bottom
-                anchors.right: sideNavigator.visible ? sideNavigator.left : parent.right
+                anchors.bottom: calculatorDock.visible && !screen.wide ? calculatorDock.top : parent.bottom
+                anchors.right: calculatorDock.visible && screen.wide ? calculatorDock.left
+                               : sideNavigator.visible ? sideNavigator.left : parent.right
                 contentWidth: width
                 contentHeight: questionColumn.implicitHeight + 48
                 clip: true
@@ -191,8 +246,10 @@ Page {
                             letter: modelData.letter
                             optionText: modelData.text
                             optionState: backend.optionStates[index] !== undefined ? backend.optionStates[index] : OptionState.Idle
+                            chosen: backend.shownAnswer === modelData.letter
                             enabled: !backend.feedbackShown && !backend.loading
                             onTapped: backend.answer(modelData.letter)
+                            onActiveFocusChanged: if (activeFocus) screen.reveal(this)
                         }
                     }
 
@@ -202,6 +259,37 @@ Page {
                         correct: backend.answerCorrect
                         explanation: backend.explanation
                     }
+                }
+            }
+
+            // The calculator: a column beside the question on wide windows, a sheet at the bottom of
+            // the question area on narrow ones (the question scrolls above it).
+            Rectangle {
+                id: calculatorDock
+                objectName: "calculatorDock"
+                visible: screen.calculatorOpen
+                color: "#F9FAFB"
+                border.color: "#E5E7EB"
+                radius: screen.wide ? 0 : 16
+                // Only the right and bottom edges are anchored: an anchor switched off keeps the size it
+                // gave, so the sizes are set, not anchored.
+                width: screen.wide ? 332 : parent.width
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: screen.wide ? 0 : -radius
+                anchors.right: screen.wide && sideNavigator.visible ? sideNavigator.left : parent.right
+                // Narrow: as tall as the calculator wants, leaving at least 160 px of the question.
+                height: screen.wide ? parent.height
+                                    : Math.min(calculator.implicitHeight + 24, Math.max(parent.height - 160, parent.height * 0.5)) + radius
+
+                CalculatorPanel {
+                    id: calculator
+                    objectName: "calculator"
+                    x: Math.round((parent.width - width) / 2)
+                    y: 12
+                    width: Math.min(parent.width - 24, screen.wide ? 308 : 460)
+                    height: screen.wide ? Math.min(implicitHeight, parent.height - 24)
+                                        : parent.height - 24 - parent.radius
+                    onCloseRequested: screen.closeCalculator()
                 }
             }
 
@@ -278,6 +366,14 @@ Page {
                     onClicked: backend.openJumpSheet()
                 }
                 ActionIconButton {
+                    id: calculatorButton
+                    objectName: "calculatorButton"
+                    iconName: "calculate"
+                    tip: screen.calculatorOpen ? "Close calculator" : "Calculator"
+                    checked: screen.calculatorOpen
+                    onClicked: screen.calculatorOpen ? screen.closeCalculator() : screen.openCalculator()
+                }
+                ActionIconButton {
                     objectName: "navigatorButton"
                     visible: !screen.wide
                     iconName: "apps"
@@ -291,7 +387,7 @@ Page {
                     objectName: "submitButton"
                     text: backend.timed ? "Submit" : "Done"
                     enabled: !backend.loading
-                    focusPolicy: Qt.NoFocus
+                    focusPolicy: Qt.TabFocus
                     implicitHeight: 42
                     leftPadding: 16
                     rightPadding: 16
@@ -309,13 +405,14 @@ Page {
                         radius: 10
                         color: Qt.rgba(AppTheme.light.primary.r, AppTheme.light.primary.g, AppTheme.light.primary.b,
                                        submitButton.down ? 0.2 : 0.12)
+                        FocusRing {}
                     }
                 }
                 AppFilledButton {
                     objectName: "nextButton"
                     text: "Next"
                     compact: true
-                    focusPolicy: Qt.NoFocus
+                    focusPolicy: Qt.TabFocus
                     implicitHeight: 42
                     Layout.leftMargin: 6
                     enabled: !backend.loading && backend.nextEnabled

@@ -19,6 +19,10 @@ PracticeScreenBackend::PracticeScreenBackend(QObject *parent)
 {
     m_lastError = m_session.state().error();
     m_session.observe(this, [this] { sync(); });
+    m_session.observeTimeWarnings(this, [this](int secondsLeft) {
+        if (m_active && timed())
+            Q_EMIT timeWarning(secondsLeft);
+    });
     sync();
 }
 
@@ -47,6 +51,13 @@ QStringList PracticeScreenBackend::optionLetters() const
 bool PracticeScreenBackend::nextEnabled() const
 {
     return m_question && (m_question->hasNext || m_question->completedSubjects.size() < m_question->subjects.size());
+}
+
+QString PracticeScreenBackend::shownAnswer() const
+{
+    if (m_lastAnswerLetter)
+        return *m_lastAnswerLetter;
+    return m_question ? m_question->selectedLetter.value_or(QString()) : QString();
 }
 
 QVariantList PracticeScreenBackend::optionStates() const

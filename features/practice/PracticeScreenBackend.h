@@ -43,6 +43,8 @@ class PracticeScreenBackend : public QObject
     // The answer and its judgement
     Q_PROPERTY(bool feedbackShown READ feedbackShown NOTIFY answerChanged)
     Q_PROPERTY(QVariantList optionStates READ optionStates NOTIFY answerChanged)  // OptionState per option
+    // The letter shown as the candidate's answer (the one just given, else the saved one); empty for none.
+    Q_PROPERTY(QString shownAnswer READ shownAnswer NOTIFY answerChanged)
     Q_PROPERTY(bool answerCorrect READ answerCorrect NOTIFY answerChanged)
     Q_PROPERTY(QString explanation READ explanation NOTIFY answerChanged)
     // Each question of the subject: 0 unanswered, 1 answered
@@ -78,6 +80,7 @@ public:
     bool timed() const { return m_question && m_question->isTimed(); }
     bool feedbackShown() const { return m_lastCorrectAnswer.has_value(); }
     QVariantList optionStates() const;
+    QString shownAnswer() const;
     bool answerCorrect() const { return m_lastAnswerCorrect.value_or(false); }
     QString explanation() const { return m_lastExplanation.value_or(QString()); }
     QVariantList answered() const { return m_answered; }
@@ -110,6 +113,8 @@ Q_SIGNALS:
     void completeChanged();
     void submitDialogOpenChanged();
     void activeChanged();
+    // A timed examination reached a time warning (600 or 300 seconds left); the page shows its notice.
+    void timeWarning(int secondsLeft);
 
 private:
     void sync();

@@ -22,6 +22,11 @@ void PracticeSession::observe(QObject *context, std::function<void()> onChange) 
     QObject::connect(m_controller, &PracticeNotifier::saveStateChanged, context, std::move(onChange));
 }
 
+void PracticeSession::observeTimeWarnings(QObject *context, std::function<void(int)> onWarning) const
+{
+    QObject::connect(m_controller, &PracticeNotifier::timeWarning, context, std::move(onWarning));
+}
+
 SaveState PracticeSession::saveState() const
 {
     return m_controller->saveState();

@@ -40,6 +40,9 @@ public:
     SaveState saveState() const;
     // Calls `onChange` (in `context`) after every published change, and when the save state changes.
     void observe(QObject *context, std::function<void()> onChange) const;
+    // Calls `onWarning` (in `context`) with the seconds left when a timed examination reaches one of its
+    // time warnings (10 and 5 minutes, each once per session).
+    void observeTimeWarnings(QObject *context, std::function<void(int)> onWarning) const;
 
     QCoro::Task<bool> startPractice(QString mode, std::optional<qint64> practiceSetId, QString source,
                                     QString subject, std::optional<int> year);

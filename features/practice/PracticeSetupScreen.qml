@@ -64,8 +64,10 @@ Page {
                     font.pixelSize: 15
                     palette.text: AppTheme.light.text
                     palette.windowText: AppTheme.light.text
+                    palette.mid: AppTheme.light.textSecondary  // the ring of an unchosen mode stays visible
                     Layout.fillWidth: true
                     onClicked: backend.selectMode(modelData.key)
+                    background: Rectangle { color: "transparent"; radius: 8; FocusRing {} }
                 }
             }
 
@@ -104,6 +106,7 @@ Page {
                                                     : AppTheme.light.surface
                             border.width: segment.selected ? 1.6 : 1
                             border.color: segment.selected ? AppTheme.light.primary : AppTheme.light.border
+                            FocusRing {}
                         }
                         contentItem: Row {
                             spacing: 6

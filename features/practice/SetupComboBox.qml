@@ -40,5 +40,6 @@ ComboBox {
         color: AppTheme.light.surface
         border.width: box.activeFocus ? AppTheme.light.inputFocusBorder : AppTheme.light.inputBorder
         border.color: box.activeFocus ? AppTheme.light.primary : AppTheme.light.border
+        FocusRing {}
     }
 }

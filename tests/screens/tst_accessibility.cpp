@@ -23,21 +23,8 @@ using namespace tuvek;
 
 namespace {
 
-bool inheritsClass(const QMetaObject *mo, const char *className)
-{
-    for (; mo; mo = mo->superClass())
-        if (qstrcmp(mo->className(), className) == 0)
-            return true;
-    return false;
-}
-
-QObject *accessibleAttached(QQuickItem *item)
-{
-    for (QObject *child : item->children())
-        if (inheritsClass(child->metaObject(), "QQuickAccessibleAttached"))
-            return child;
-    return nullptr;
-}
+using test::accessibleAttached;
+using test::inheritsClass;
 
 // Something a screen reader user must be able to identify: a button of any kind, an editable text, or
 // anything else the keyboard focus can reach.

@@ -121,6 +121,11 @@ ApplicationWindow {
     Item { id: page; objectName: "page"; anchors.fill: parent }
     ExamKeyboard { objectName: "keyboard"; page: page; optionLetters: ["A", "B", "C", "D"] }
     TextField { objectName: "field"; y: 200 }
+    FocusScope {
+        objectName: "typing"; x: 250; width: 50; height: 50
+        readonly property bool takesTypedKeys: true
+        Item { objectName: "typingKey"; focus: true; width: 20; height: 20 }
+    }
     Popup { objectName: "popup"; width: 100; height: 100 }
 }
 )");
@@ -169,6 +174,17 @@ ApplicationWindow {
     QTest::keyClick(window, Qt::Key_C, Qt::NoModifier);
     QCOMPARE(answers.size(), 0);
     QCOMPARE(field->property("text").toString(), QStringLiteral("c"));
+
+    // Inside an item that takes typed keys (the calculator), letters and Escape are its own.
+    QSignalSpy backs(keyboard, &ExamKeyboard::back);
+    QMetaObject::invokeMethod(window->findChild<QObject *>("typing"), "forceActiveFocus");
+    QCOMPARE(window->activeFocusItem()->objectName(), QStringLiteral("typingKey"));
+    QTest::keyClick(window, Qt::Key_D);
+    QTest::keyClick(window, Qt::Key_N);
+    QTest::keyClick(window, Qt::Key_Escape);
+    QCOMPARE(answers.size(), 0);
+    QCOMPARE(nexts.size(), 0);
+    QCOMPARE(backs.size(), 0);
     window->contentItem()->forceActiveFocus();
 
     // Y twice quickly: one confirmation per dialog.

@@ -1,5 +1,5 @@
 // The question views' rules: text preparation (markdown images, escaping, image addresses), the option
-// looks and the countdown.
+// looks and what screen readers hear of them, and the countdown.
 #include "features/practice/widgets/PracticeLook.h"
 #include "features/practice/widgets/QuestionText.h"
 
@@ -19,6 +19,8 @@ private Q_SLOTS:
     void prepare_data();
     void prepare();
     void optionStates();
+    void optionNames_data();
+    void optionNames();
     void timer_data();
     void timer();
 };
@@ -110,19 +112,51 @@ void QuestionViewsTest::optionStates()
     QCOMPARE(optionColors(OptionState::Wrong, primary).background, QColor(0xFF, 0xEB, 0xEE));
 }
 
+void QuestionViewsTest::optionNames_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<QString>("name");
+    using S = OptionState::Value;
+    QTest::newRow("idle") << "carefully considered" << int(S::Idle) << false << "Option B, carefully considered";
+    QTest::newRow("selected") << "carefully considered" << int(S::Selected) << true
+                              << "Option B, carefully considered, selected";
+    QTest::newRow("correct, not chosen") << "two" << int(S::Correct) << false << "Option B, two, correct";
+    QTest::newRow("correct and chosen") << "two" << int(S::Correct) << true << "Option B, two, selected, correct";
+    QTest::newRow("wrong") << "two" << int(S::Wrong) << true << "Option B, two, selected, wrong";
+    // What is read is the text, not its tags, entities or pictures.
+    QTest::newRow("html") << "3 m/s<sup>2</sup> &amp; <b>more</b>" << int(S::Idle) << false << "Option B, 3 m/s2 & more";
+    QTest::newRow("picture with alternative text") << "![a right angle](/img/a.png) here" << int(S::Idle) << false
+                                                   << "Option B, a right angle here";
+    QTest::newRow("spaces collapse") << "  one\n\n two " << int(S::Idle) << false << "Option B, one two";
+    QTest::newRow("no text") << "" << int(S::Selected) << true << "Option B, selected";
+}
+
+void QuestionViewsTest::optionNames()
+{
+    QFETCH(QString, text);
+    QFETCH(int, state);
+    QFETCH(bool, chosen);
+    QFETCH(QString, name);
+    QCOMPARE(optionAccessibleName(QStringLiteral("B"), text, OptionState::Value(state), chosen), name);
+}
+
 void QuestionViewsTest::timer_data()
 {
     QTest::addColumn<int>("remaining");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("color");
     QTest::addColumn<double>("fraction");
-    QTest::newRow("full exam") << 7200 << "120:00" << "#1e3a8a" << 1.0;
-    QTest::newRow("above the exam") << 9000 << "150:00" << "#1e3a8a" << 1.0;
-    QTest::newRow("601 is primary") << 601 << "10:01" << "#1e3a8a" << 601.0 / 7200;
-    QTest::newRow("600 is orange") << 600 << "10:00" << "#f57c00" << 600.0 / 7200;
-    QTest::newRow("61 is orange") << 61 << "01:01" << "#f57c00" << 61.0 / 7200;
-    QTest::newRow("60 is red") << 60 << "01:00" << "#e53935" << 60.0 / 7200;
-    QTest::newRow("zero") << 0 << "00:00" << "#e53935" << 0.0;
+    QTest::addColumn<QString>("spoken");  // the timer's name for screen readers, in whole minutes
+    QTest::newRow("full exam") << 7200 << "120:00" << "#1e3a8a" << 1.0 << "120 minutes";
+    QTest::newRow("above the exam") << 9000 << "150:00" << "#1e3a8a" << 1.0 << "150 minutes";
+    QTest::newRow("601 is primary") << 601 << "10:01" << "#1e3a8a" << 601.0 / 7200 << "11 minutes";
+    QTest::newRow("600 is orange") << 600 << "10:00" << "#f57c00" << 600.0 / 7200 << "10 minutes";
+    QTest::newRow("61 is orange") << 61 << "01:01" << "#f57c00" << 61.0 / 7200 << "2 minutes";
+    QTest::newRow("60 is red") << 60 << "01:00" << "#e53935" << 60.0 / 7200 << "1 minute";
+    QTest::newRow("last second") << 1 << "00:01" << "#e53935" << 1.0 / 7200 << "1 minute";
+    QTest::newRow("zero") << 0 << "00:00" << "#e53935" << 0.0 << "0 minutes";
 }
 
 void QuestionViewsTest::timer()
@@ -131,10 +165,13 @@ void QuestionViewsTest::timer()
     QFETCH(QString, text);
     QFETCH(QString, color);
     QFETCH(double, fraction);
+    QFETCH(QString, spoken);
     QCOMPARE(formatRemaining(remaining), text);
+    QCOMPARE(minutesLeftText(remaining), spoken);
     QCOMPARE(timerColor(remaining, QColor(0x1E, 0x3A, 0x8A)).name(), color);
     QVERIFY(qAbs(timerFraction(remaining, 7200) - fraction) < 1e-9);
 }
 
-QTEST_GUILESS_MAIN(QuestionViewsTest)
+// A GUI application: reading HTML for the spoken names lays out a text document.
+QTEST_MAIN(QuestionViewsTest)
 #include "tst_question_views.moc"

@@ -29,4 +29,20 @@ QObject *findOnCurrentScreen(QQuickWindow *window, const QString &name)
     return nullptr;
 }
 
+bool inheritsClass(const QMetaObject *mo, const char *className)
+{
+    for (; mo; mo = mo->superClass())
+        if (qstrcmp(mo->className(), className) == 0)
+            return true;
+    return false;
+}
+
+QObject *accessibleAttached(QObject *item)
+{
+    for (QObject *child : item->children())
+        if (inheritsClass(child->metaObject(), "QQuickAccessibleAttached"))
+            return child;
+    return nullptr;
+}
+
 } // namespace tuvek::test

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Tuvek
 
-// A compact icon button of the action bar with a tooltip.
+// A compact icon button of the action bar with a tooltip (also its accessible name). Tab reaches it; a
+// click leaves the keyboard focus where it was.
 ToolButton {
     id: button
 
@@ -11,7 +12,7 @@ ToolButton {
 
     implicitWidth: 44
     implicitHeight: 44
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
     ToolTip.visible: hovered && tip !== ""
     ToolTip.delay: 500
     ToolTip.text: tip
@@ -25,6 +26,7 @@ ToolButton {
     }
     background: Rectangle {
         radius: 10
-        color: button.down ? "#E5E7EB" : button.hovered ? "#F3F4F6" : "transparent"
+        color: button.down || button.checked ? "#E5E7EB" : button.hovered ? "#F3F4F6" : "transparent"
+        FocusRing {}
     }
 }

@@ -93,12 +93,12 @@ BottomSheet {
                     readonly property bool done: sheet.completedSubjects.indexOf(modelData) >= 0
                     objectName: "jumpSubject_" + modelData
                     text: modelData
-                    Accessible.name: modelData
                     enabled: !current
                     Layout.fillWidth: true
                     padding: 10
                     onClicked: { sheet.answer = { subject: modelData }; sheet.close() }
-                    background: Rectangle { color: row.down ? "#F3F4F6" : "transparent"; radius: 10 }
+                    Accessible.name: modelData + (row.current ? ", current" : row.done ? ", completed" : "")
+                    background: Rectangle { color: row.down ? "#F3F4F6" : "transparent"; radius: 10; FocusRing {} }
                     contentItem: RowLayout {
                         spacing: 8
                         ColumnLayout {

@@ -1,8 +1,11 @@
 #include "features/practice/widgets/PracticeLook.h"
 
+#include "features/practice/widgets/QuestionText.h"
 #include "widgets/AppTheme.h"
 
 #include <QMetaEnum>
+#include <QRegularExpression>
+#include <QTextDocumentFragment>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -17,6 +20,49 @@ QString optionStateName(OptionState::Value state)
     if (!name.isEmpty())
         name[0] = name[0].toLower();
     return u"OptionState."_s + name;
+}
+
+QString questionPlainText(const QString &text)
+{
+    const PreparedText prepared = prepareQuestionText(text, QUrl());
+    if (!prepared.html)
+        return prepared.text.simplified();
+    // A picture is read as its alternative text.
+    static const QRegularExpression image(u"<img\\b[^>]*>"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression alt(u"\\balt\\s*=\\s*\"([^\"]*)\""_s, QRegularExpression::CaseInsensitiveOption);
+    QString html;
+    qsizetype from = 0;
+    for (auto it = image.globalMatch(prepared.text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        html += prepared.text.mid(from, m.capturedStart(0) - from);
+        html += u' ' + alt.match(m.captured(0)).captured(1) + u' ';
+        from = m.capturedEnd(0);
+    }
+    html += prepared.text.mid(from);
+    QString plain = QTextDocumentFragment::fromHtml(html).toPlainText();
+    plain.remove(QChar::ObjectReplacementCharacter);
+    return plain.simplified();
+}
+
+QString minutesLeftText(int remainingSeconds)
+{
+    const int minutes = std::max(0, (remainingSeconds + 59) / 60);
+    return minutes == 1 ? u"1 minute"_s : u"%1 minutes"_s.arg(minutes);
+}
+
+QString optionAccessibleName(const QString &letter, const QString &text, OptionState::Value state, bool chosen)
+{
+    QString name = u"Option "_s + letter;
+    const QString words = questionPlainText(text);
+    if (!words.isEmpty())
+        name += u", "_s + words;
+    if (chosen || state == OptionState::Selected || state == OptionState::Wrong)
+        name += u", selected"_s;
+    if (state == OptionState::Correct)
+        name += u", correct"_s;
+    else if (state == OptionState::Wrong)
+        name += u", wrong"_s;
+    return name;
 }
 
 OptionColors optionColors(OptionState::Value state, const QColor &primary)

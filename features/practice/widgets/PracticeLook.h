@@ -30,8 +30,18 @@ struct OptionColors {
 };
 OptionColors optionColors(OptionState::Value state, const QColor &primary);
 
+// What a screen reader reads of a question, option or explanation text: its words without tags, each
+// picture as its alternative text, white space collapsed.
+QString questionPlainText(const QString &text);
+// What a screen reader says for an option: "Option B, <text>", then ", selected" when it is the
+// candidate's answer and ", correct" or ", wrong" when it is judged.
+QString optionAccessibleName(const QString &letter, const QString &text, OptionState::Value state, bool chosen);
+
 // The countdown of the timed mode: "mm:ss" with unwrapped minutes (7200 s -> "120:00").
 QString formatRemaining(int remainingSeconds);
+// The time left in whole minutes, rounded up, for screen readers: "120 minutes", and "1 minute" for the
+// last minute.
+QString minutesLeftText(int remainingSeconds);
 // Red at a minute or less, orange up to ten minutes, the primary colour above.
 QColor timerColor(int remainingSeconds, const QColor &primary);
 // remaining / total, clamped to 0..1.
@@ -53,9 +63,14 @@ public:
     QColor text() const { return practiceTextColor; }
     Q_INVOKABLE QString formatRemaining(int remaining) const { return tuvek::formatRemaining(remaining); }
     Q_INVOKABLE QColor timerColor(int remaining) const;
+    Q_INVOKABLE QString minutesLeftText(int remaining) const { return tuvek::minutesLeftText(remaining); }
     Q_INVOKABLE double timerFraction(int remaining, int total) const { return tuvek::timerFraction(remaining, total); }
     // {background, border, badge, badgeLetter}
     Q_INVOKABLE QVariantMap optionColors(int state) const;
+    Q_INVOKABLE QString optionAccessibleName(const QString &letter, const QString &text, int state, bool chosen) const
+    {
+        return tuvek::optionAccessibleName(letter, text, OptionState::Value(state), chosen);
+    }
 
 private:
     using QObject::QObject;

@@ -26,7 +26,7 @@ Flow {
             objectName: "navQuestion_" + number
             width: 40
             height: 40
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
             hoverEnabled: true
             onClicked: nav.picked(number)
             Accessible.name: "Question " + number + (isAnswered ? ", answered" : ", not answered")
@@ -41,6 +41,7 @@ Flow {
                 border.width: cell.isCurrent ? 3 : 1
                 border.color: cell.isCurrent ? (cell.isAnswered ? "#F59E0B" : PracticeLook.text)
                                              : (cell.isAnswered ? AppTheme.light.primary : "#D1D5DB")
+                FocusRing {}
             }
             contentItem: Item {
                 Text {

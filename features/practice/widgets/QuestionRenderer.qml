@@ -17,7 +17,8 @@ Text {
     wrapMode: Text.Wrap
     color: PracticeLook.text
     font.family: AppTheme.light.fontFamily
-    font.pixelSize: fontSize
+    // The display setting's text size scales every question view.
+    font.pixelSize: Math.round(fontSize * AppTheme.light.textScale)
     lineHeight: prepared.html ? 1.0 : 1.5
     lineHeightMode: Text.ProportionalHeight
     // Rich text draws pictures at their own size; a wide one is cut at the column's edge. (Only texts

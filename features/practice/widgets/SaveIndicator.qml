@@ -3,9 +3,13 @@ import QtQuick.Controls
 import Tuvek
 
 // Whether the answers are safe: "Saving…", "All answers saved", "N answers waiting to send" or
-// "Not saved. Retrying…".
+// "Not saved. Retrying…". A status bar for screen readers, named by its text, so each change is
+// announced.
 Row {
     id: indicator
+
+    Accessible.role: Accessible.StatusBar
+    Accessible.name: text
 
     property SaveStatus status
 
@@ -28,6 +32,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         text: indicator.text
         font.pixelSize: 12
+        Accessible.ignored: true
         color: indicator.tone
     }
 }

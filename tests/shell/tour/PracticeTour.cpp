@@ -1,7 +1,8 @@
 // Further pictures of the practice screens: setup (loading, past questions, practice set, the resume
 // offer), the timed screen with the timer orange and red, untimed feedback, the reveal, jump and
 // navigator sheets, both submit dialogs, the leave dialog, a question without options and one with a
-// table and a diagram.
+// table and a diagram; the examination aids: the calculator, both time warnings, the largest text size
+// and high contrast.
 #include "TourFixtures.h"
 
 #include "core/ApiException.h"
@@ -207,6 +208,22 @@ Scenario untimed()
     return s;
 }
 
+// The look a stop is taken in, set before its session opens.
+std::function<void(TourContext &)> inLook(AppTheme::TextSize size, bool highContrast,
+                                          std::function<void(TourContext &)> setup)
+{
+    return [=](TourContext &c) {
+        setDisplay(size, highContrast);
+        setup(c);
+    };
+}
+
+// The engine's time warning with `secondsLeft` left, as its clock sends it.
+std::function<void(QQuickWindow *)> warn(int secondsLeft)
+{
+    return [secondsLeft](QQuickWindow *) { Q_EMIT PracticeNotifier::instance()->timeWarning(secondsLeft); };
+}
+
 Scenario withFirstQuestion(QJsonObject question)
 {
     Scenario s = timed(1800);
@@ -239,6 +256,15 @@ const TourArea practice(30, [] {
         {"/practice", {}, "practice_submit_anyway",
          sessionWith(timed(1200), clickAll({"submitButton", "submitYButton"})), 400},
         {"/practice", {}, "practice_leave", sessionWith(untimed(), clickAll({"closeButton"}))},
+        {"/practice", {}, "practice_calculator", sessionWith(timed(1800), clickAll({"option_C", "calculatorButton"}))},
+        {"/practice", {}, "practice_warning_10", sessionWith(timed(7200 - 600), warn(600))},
+        {"/practice", {}, "practice_warning_5", sessionWith(timed(7200 - 300), warn(300))},
+        {"/practice", {}, "practice_text_extra_large",
+         inLook(AppTheme::ExtraLarge, false, sessionWith(timed(1800), clickAll({"option_B"})))},
+        {"/practice", {}, "practice_high_contrast",
+         inLook(AppTheme::Normal, true, sessionWith(timed(1800), clickAll({"option_B"})))},
+        {"/practice", {}, "practice_high_contrast_feedback",
+         inLook(AppTheme::Normal, true, sessionWith(untimed(), clickAll({"option_C"})))},
         {"/practice", {}, "practice_no_options",
          sessionWith(withFirstQuestion(QJsonObject{{"id", 101}, {"question_text", "Complete the sentence: The results ___ announced tomorrow."},
                                                    {"options", QJsonObject{}}}))},

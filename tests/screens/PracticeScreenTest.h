@@ -1,0 +1,152 @@
+// The practice screen's test program: the app's real window against a loopback practice server.
+// Its cases live in tst_practice_screen.cpp (keys, dialogs, saving, setup) and tst_practice_aids.cpp
+// (calculator, time warnings, accessibility).
+#pragma once
+
+#include "../practice/tst_practice_controller_fixture.h"
+#include "core/AppSettings.h"
+#include "features/practice/SaveStatus.h"
+#include "providers/practice/PracticeNotifier.h"
+#include "shell/AppNotices.h"
+#include "shell/AppRouter.h"
+#include "shell/AppStartup.h"
+#include "support/ScreenQuery.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace tuvek;
+using namespace tuvek::test;
+
+inline const QString kCatalogPath = QStringLiteral("/app/v1/catalog/meta");
+
+class PracticeScreenTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<PracticeServer> m_server;
+    MemorySecureStorage m_storage;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+    int m_sessions = 0;
+    // Replies of "start" and "current" for the test running now; the server's own when empty.
+    PracticeServer::Handler m_start;
+    PracticeServer::Handler m_current;
+
+    QQuickItem *stackView() const { return m_window->property("stackView").value<QQuickItem *>(); }
+    bool settled() const { return !stackView()->property("busy").toBool(); }
+    QObject *find(const QString &name) const { return findOnCurrentScreen(m_window, name); }
+    bool isOpen(const QString &name) const
+    {
+        QObject *o = find(name);
+        return o && o->property("opened").toBool();
+    }
+    QVariant screenValue(const char *property) const
+    {
+        QQuickItem *screen = currentScreen(m_window);
+        const QList<QObject *> all = screen->findChildren<QObject *>();
+        for (QObject *child : all) {
+            if (child->inherits("tuvek::PracticeScreenBackend"))
+                return child->property(property);
+        }
+        return {};
+    }
+    QVariantList states() const { return screenValue("optionStates").toList(); }
+    void click(const QString &name)
+    {
+        QObject *button = find(name);
+        QVERIFY2(button, qPrintable(name));
+        QMetaObject::invokeMethod(button, "clicked");
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(m_window, k, m); }
+
+    // A fresh session of `mode` on the practice screen.
+    void openSession(const QString &mode, int subjects = 2)
+    {
+        PracticeNotifier::instance()->reset();
+        m_server->sessionId = QStringLiteral("S%1").arg(++m_sessions);
+        m_server->mode = mode;
+        m_server->subjects = QStringList{"English", "Physics", "Chemistry", "Biology"}.mid(0, subjects);
+        QVERIFY(await(PracticeNotifier::instance()->startPractice(mode, std::nullopt, "government",
+                                                                 "English", 2021)));
+        QVERIFY(appRouter().go("/home"));
+        QTRY_VERIFY(settled());
+        appRouter().push("/practice");
+        QTRY_VERIFY(settled());
+        QTRY_VERIFY(find("questionCard"));
+        QTRY_VERIFY(find("option_A"));
+        m_window->requestActivate();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_server = std::make_unique<PracticeServer>();
+        m_server->on(kCatalogPath, [](const PracticeRequest &) {
+            return CannedReply{200, QJsonObject{
+                {"success", true},
+                {"subjects", QJsonArray{"English", "Physics"}},
+                {"years_by_subject", QJsonObject{{"English", QJsonArray{2021, 2020}}}},
+                {"practice_sets", QJsonArray{QJsonObject{{"id", 7}, {"name", "Mock A"}}}},
+                {"modes", QJsonArray{QJsonObject{{"key", "timed"}, {"label", "Timed"}},
+                                     QJsonObject{{"key", "untimed"}, {"label", "Untimed"}}}}}};
+        });
+        m_server->on("start", [this](const PracticeRequest &r) {
+            return m_start ? m_start(r) : CannedReply{200, m_server->startReply(m_server->packFor(m_server->subjects.value(0)))};
+        });
+        m_server->on("current", [this](const PracticeRequest &r) {
+            return m_current ? m_current(r) : CannedReply{200, QJsonObject{{"success", false}}};
+        });
+        m_storage.values = {{"access_token", "acc"}, {"refresh_token", "ref"}};
+        ApiClient::Config config;
+        config.baseUrl = m_server->baseUrl();
+        config.connectTimeout = std::chrono::milliseconds(1000);
+        config.receiveTimeout = std::chrono::milliseconds(3000);
+        config.storage = &m_storage;
+        ApiClient::configureForTesting(config);
+        AppSettings settings = AppSettings::instance();
+        settings.apiBase = m_server->baseUrl();
+        AppSettings::setInstance(settings);
+        prepareApplication();
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_window = loadRoot(*m_engine);
+        QVERIFY(m_window);
+        prepareWindow(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QTRY_VERIFY(m_window->property("screensReady").toBool());
+    }
+    void cleanupTestCase()
+    {
+        PracticeNotifier::instance()->reset();
+        m_engine.reset();
+    }
+
+    void keysAnswerOnceAndModifiersDoNothing();
+    void letterWithoutOptionIsIgnored();
+    void submitDialogTakesOneY();
+    void lettersDoNothingUnderDialogsAndSheets();
+    void feedbackLocksLetters();
+    void revealThenMoveOnWithoutSecondReveal();
+    void jumpSheetNumberRules();
+    void oneSubjectJumpSheetFocusesTheField();
+    void navigatorShowsAnsweredAndJumps();
+    void leavingGoesHome();
+    void savedIndicatorFollowsTheEngine();
+    void saveStatusTexts_data();
+    void saveStatusTexts();
+    void setupStartsAndOpensPractice();
+    void setupOffersResume_data();
+    void setupOffersResume();
+    void leavingSetupWhileStartRuns();
+    // The examination aids on the page (tst_practice_aids.cpp).
+    void calculatorOnThePage_data();
+    void calculatorOnThePage();
+    void timeWarningShowsWithoutTakingTheFocus();
+    void optionsAreNamedAndScaled();
+    void everyControlIsReachedByTab();
+};
