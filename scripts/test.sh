@@ -6,4 +6,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install.sh"
 bash "$root/scripts/build.sh"
-exec bash "$root/scripts/in-test-session.sh" ctest --test-dir "$root/build" --output-on-failure "$@"
+# Tests run side by side, one per core (each has its own data folder and port); TUVEK_TEST_JOBS=1 runs them
+# one at a time.
+exec bash "$root/scripts/in-test-session.sh" ctest --test-dir "$root/build" --output-on-failure \
+  --parallel "${TUVEK_TEST_JOBS:-$(nproc)}" "$@"

@@ -5,3 +5,4 @@ tuvek_add_test(tst_exam_aids LABEL screens SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst
                LIBS app tuvek_testsupport_ui)
 tuvek_add_test(tst_accessibility LABEL screens TIMEOUT 600 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_accessibility.cpp
                LIBS tuvek_tour_stops app tuvek_testsupport_ui)
+set_tests_properties(tst_accessibility PROPERTIES COST 34)  # the longest: started first in parallel runs
