@@ -1,0 +1,263 @@
+#!/usr/bin/env bash
+# Cross-builds the program for 64-bit Windows on Debian 12 and gathers it into dist/windows/.
+#
+#   bash scripts/build-windows.sh            # everything; each finished step is skipped on the next run
+#   bash scripts/build-windows.sh qt         # stop once Qt, QCoro and QtKeychain are in the cache
+#
+# Qt for Windows is not packaged by Debian, so it is built here once from Debian's source packages
+# (trixie's Qt 6.8.2; bookworm's Qt sources are incomplete on the mirror) with mingw-w64's posix-threads
+# compilers, and kept in a cache outside the tree ($TUVEK_WINDOWS_CACHE, default ~/.cache/tuvek-windows).
+# Every step leaves a stamp when it has finished, so a run cut short resumes where it stopped.
+# The host tools of the same Qt version (moc, rcc, qmlcachegen, ...) are built natively first; the shader
+# compiler is Debian's own (trixie's shader tools sources are not on the mirror), behind a small adapter.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cache="${TUVEK_WINDOWS_CACHE:-$HOME/.cache/tuvek-windows}"
+jobs="${TUVEK_JOBS:-$(nproc)}"
+until_step="${1:-all}"
+qt_version=6.8.2
+triple=x86_64-w64-mingw32
+host="$cache/host"        # native Qt tools of $qt_version
+win="$cache/win"          # Qt and the libraries for Windows
+src="$cache/src"
+work="$cache/work"
+mkdir -p "$cache/stamps" "$src" "$work"
+
+log() { printf '\n== %s  %s\n' "$(date +%H:%M:%S)" "$*"; }
+done_already() { [ -e "$cache/stamps/$1" ]; }
+mark_done() { touch "$cache/stamps/$1"; }
+started=$(date +%s)
+
+# --- packages -------------------------------------------------------------------------------------
+need=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
+      cmake ninja-build ccache xz-utils dpkg-dev nsis qt6-shader-baker qt6-shadertools-dev
+      g++ make pkg-config zlib1g-dev libzstd-dev libdouble-conversion-dev libpcre2-dev libb2-dev)
+missing=()
+for p in "${need[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  log "installing ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+export CCACHE_DIR="${CCACHE_DIR:-$cache/ccache}" CCACHE_NOHASHDIR=1
+
+# --- sources: apt checks each file against the suite's signed index -----------------------------------
+fetch_sources() {
+  done_already sources && return
+  log "fetching source packages"
+  local apt="$cache/apt"
+  mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial"
+  printf '%s\n' "deb-src http://deb.debian.org/debian trixie main" \
+    "deb-src http://deb.debian.org/debian bookworm main" >"$apt/sources.list"
+  local opts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
+              -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o APT::Sandbox::User=root)
+  apt-get "${opts[@]}" update -qq
+  # Only the upstream tarballs: the mirror lacks some of Debian's packaging files, and they are not needed.
+  # Debian's own shader tools (6.4.2, bookworm) give the macros the shader compiler adapter reuses.
+  (cd "$src" && apt-get "${opts[@]}" source --download-only --tar-only -qq qt6-base=6.8.2+dfsg-9+deb13u2 \
+      qt6-declarative=6.8.2+dfsg-7 qcoro=0.12.0-1+deb13u1 qtkeychain=0.15.0-1 qt6-shadertools=6.4.2-1)
+  mark_done sources
+}
+
+unpack() { # <tarball glob> <folder>
+  local dir="$work/$2"
+  if [ ! -e "$dir/.unpacked" ]; then
+    rm -rf "$dir" && mkdir -p "$dir"
+    tar -xf $src/$1 -C "$dir" --strip-components=1
+    touch "$dir/.unpacked"
+  fi
+  echo "$dir"
+}
+
+cmake_build_install() { # <stamp> <build dir>
+  cmake --build "$2" --parallel "$jobs"
+  cmake --install "$2" >/dev/null
+  mark_done "$1"
+}
+
+# --- native host tools of the same Qt version ---------------------------------------------------------
+host_qtbase() {
+  done_already host-qtbase && return
+  log "host Qt base $qt_version (tools only, no GUI)"
+  local s; s=$(unpack 'qt6-base_6.8.2+dfsg.orig.tar.xz' qtbase)
+  cmake -S "$s" -B "$work/host-qtbase" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$host" \
+    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DBUILD_WITH_PCH=OFF \
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DFEATURE_gui=OFF -DFEATURE_widgets=OFF -DFEATURE_dbus=OFF \
+    -DFEATURE_sql=OFF -DFEATURE_androiddeployqt=OFF -DFEATURE_openssl=OFF -DFEATURE_glib=OFF \
+    -DFEATURE_icu=OFF -DFEATURE_system_pcre2=ON >/dev/null
+  cmake_build_install host-qtbase "$work/host-qtbase"
+}
+
+host_qtdeclarative() {
+  done_already host-qtdeclarative && return
+  log "host Qt QML tools $qt_version"
+  local s; s=$(unpack 'qt6-declarative_6.8.2+dfsg.orig.tar.xz' qtdeclarative)
+  cmake -S "$s" -B "$work/host-qtdeclarative" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_PREFIX_PATH="$host" -DCMAKE_INSTALL_PREFIX="$host" \
+    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DBUILD_WITH_PCH=OFF \
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DFEATURE_qml_debug=OFF >/dev/null
+  cmake_build_install host-qtdeclarative "$work/host-qtdeclarative"
+}
+
+# The shader compiler: Debian's qsb behind the package name and version the Qt $qt_version build asks for.
+# It has no multiview (VR) option, which this program never uses: those variants compile as single-view.
+host_shader_tools() {
+  done_already host-shadertools && return
+  log "shader compiler adapter"
+  local st; st=$(unpack 'qt6-shadertools_6.4.2.orig.tar.xz' qtshadertools)
+  local dir="$host/lib/cmake/Qt6ShaderToolsTools"
+  mkdir -p "$dir" "$host/libexec"
+  cat >"$host/libexec/qsb" <<'EOF'
+#!/bin/sh
+# Drops the options Debian's older qsb does not know (multiview), then runs it.
+args=""
+skip=0
+for a in "$@"; do
+  if [ "$skip" = 1 ]; then skip=0; continue; fi
+  case "$a" in --view-count) skip=1; continue ;; --view-count=*) continue ;; esac
+  args="$args '$(printf %s "$a" | sed "s/'/'\\\\''/g")'"
+done
+eval "exec /usr/lib/qt6/bin/qsb $args"
+EOF
+  chmod +x "$host/libexec/qsb"
+  sed -e 's/"BATCHABLE;PRECOMPILE;/"MULTIVIEW;BATCHABLE;PRECOMPILE;/' \
+    "$st/tools/qsb/Qt6ShaderToolsMacros.cmake" >"$dir/Qt6ShaderToolsMacros.cmake"
+  cat >"$dir/Qt6ShaderToolsToolsConfig.cmake" <<EOF
+if(NOT TARGET Qt6::qsb)
+  add_executable(Qt6::qsb IMPORTED)
+  set_target_properties(Qt6::qsb PROPERTIES IMPORTED_LOCATION "$host/libexec/qsb")
+endif()
+set(Qt6ShaderToolsTools_FOUND TRUE)
+include("\${CMAKE_CURRENT_LIST_DIR}/Qt6ShaderToolsMacros.cmake")
+EOF
+  cat >"$dir/Qt6ShaderToolsToolsConfigVersion.cmake" <<EOF
+set(PACKAGE_VERSION "$qt_version")
+set(PACKAGE_VERSION_COMPATIBLE TRUE)
+if(PACKAGE_FIND_VERSION VERSION_EQUAL PACKAGE_VERSION)
+  set(PACKAGE_VERSION_EXACT TRUE)
+endif()
+EOF
+  mark_done host-shadertools
+}
+
+# --- Qt and libraries for Windows ---------------------------------------------------------------------
+toolchain() {
+  cat >"$cache/mingw.cmake" <<EOF
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_C_COMPILER $triple-gcc-posix)
+set(CMAKE_CXX_COMPILER $triple-g++-posix)
+set(CMAKE_RC_COMPILER $triple-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/$triple "$win")
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+EOF
+}
+
+cross_args() {
+  echo -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$cache/mingw.cmake" \
+    -DCMAKE_INSTALL_PREFIX="$win" -DCMAKE_PREFIX_PATH="$win" \
+    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+}
+
+win_qtbase() {
+  done_already win-qtbase && return
+  log "Qt base $qt_version for Windows"
+  local s; s=$(unpack 'qt6-base_6.8.2+dfsg.orig.tar.xz' qtbase)
+  # shellcheck disable=SC2046
+  cmake -S "$s" -B "$work/win-qtbase" $(cross_args) -DQT_HOST_PATH="$host" \
+    -DQT_HOST_PATH_CMAKE_DIR="$host/lib/cmake" -DBUILD_WITH_PCH=OFF -DQT_BUILD_EXAMPLES=OFF \
+    -DQT_BUILD_TESTS=OFF -DFEATURE_widgets=OFF -DFEATURE_dbus=OFF -DFEATURE_sql=OFF \
+    -DFEATURE_tabletevent=OFF -DFEATURE_androiddeployqt=OFF -DFEATURE_openssl=OFF -DFEATURE_schannel=ON \
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_freetype=OFF \
+    -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
+    -DFEATURE_system_doubleconversion=OFF -DFEATURE_vulkan=OFF -DFEATURE_icu=OFF >/dev/null
+  cmake_build_install win-qtbase "$work/win-qtbase"
+}
+
+win_qtdeclarative() {
+  done_already win-qtdeclarative && return
+  log "Qt QML and Quick $qt_version for Windows"
+  local s; s=$(unpack 'qt6-declarative_6.8.2+dfsg.orig.tar.xz' qtdeclarative)
+  # shellcheck disable=SC2046
+  cmake -S "$s" -B "$work/win-qtdeclarative" $(cross_args) -DQT_HOST_PATH="$host" \
+    -DQT_HOST_PATH_CMAKE_DIR="$host/lib/cmake" -DBUILD_WITH_PCH=OFF -DQT_BUILD_EXAMPLES=OFF \
+    -DQT_BUILD_TESTS=OFF -DFEATURE_qml_debug=OFF >/dev/null
+  cmake_build_install win-qtdeclarative "$work/win-qtdeclarative"
+}
+
+win_library() { # <stamp> <tarball> <folder> <cmake arguments...>
+  local stamp=$1 tarball=$2 folder=$3
+  shift 3
+  done_already "$stamp" && return
+  log "$folder for Windows"
+  local s; s=$(unpack "$tarball" "$folder")
+  # shellcheck disable=SC2046
+  cmake -S "$s" -B "$work/win-$folder" $(cross_args) -DBUILD_SHARED_LIBS=ON "$@" >/dev/null
+  cmake_build_install "$stamp" "$work/win-$folder"
+}
+
+# --- the program --------------------------------------------------------------------------------------
+win_app() {
+  log "the program for Windows"
+  bash "$root/scripts/install.sh"   # the fonts compiled into the program
+  # shellcheck disable=SC2046
+  cmake -S "$root" -B "$root/build-windows" $(cross_args) -DQT_HOST_PATH="$host" \
+    -DQT_HOST_PATH_CMAKE_DIR="$host/lib/cmake" -DTUVEK_APP_ONLY=ON \
+    -DTUVEK_FONT_DIR="$root/build/fonts" >/dev/null
+  cmake --build "$root/build-windows" --parallel "$jobs" --target tuvek_jamb_app
+}
+
+gather() {
+  log "gathering dist/windows"
+  local out="$root/dist/windows"
+  rm -rf "$out" && mkdir -p "$out/platforms" "$out/tls" "$out/qml"
+  cp "$root/build-windows/host/tuvek_jamb_app.exe" "$out/TUVEK-JAMB-AI.exe"
+  local gcclib; gcclib=$(dirname "$($triple-g++-posix -print-file-name=libstdc++-6.dll)")
+  cp "$gcclib/libstdc++-6.dll" "$gcclib/libgcc_s_seh-1.dll" "$out/"
+  cp /usr/$triple/lib/libwinpthread-1.dll "$out/"
+  cp "$win/bin/"Qt6{Core,Gui,Network,Qml,QmlModels,QmlWorkerScript,QmlMeta,Quick,QuickControls2,QuickControls2Impl,QuickControls2Basic,QuickControls2BasicStyleImpl,QuickTemplates2,QuickLayouts,QuickShapes,QuickParticles,OpenGL}.dll "$out/" 2>/dev/null || true
+  cp "$win/bin/"{qt6keychain,QCoro6Core,QCoro6Network,QCoro6Qml}*.dll "$out/" 2>/dev/null || true
+  cp "$win/plugins/platforms/qwindows.dll" "$out/platforms/"
+  cp "$win/plugins/tls/qschannelbackend.dll" "$out/tls/"
+  cp -r "$win/qml/"{QtQuick,QtQml} "$out/qml/"
+  find "$out" -name '*.dll' -o -name '*.exe' | xargs $triple-strip --strip-unneeded
+  du -sh "$out"
+}
+
+installer() {
+  log "installer"
+  local version
+  version=$(sed -n 's/^project(tuvek_jamb VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+  makensis -V2 -DDIST="$root/dist/windows" -DOUTFILE="$root/dist/TUVEK-JAMB-AI-Setup.exe" \
+    -DVERSION="$version" "$root/host/installer/tuvek-jamb-ai.nsi"
+  ls -l "$root/dist/TUVEK-JAMB-AI-Setup.exe"
+}
+
+# The steps, in one function read whole before it runs, so editing this file during a build is safe.
+main() {
+  fetch_sources
+  host_qtbase
+  host_qtdeclarative
+  host_shader_tools
+  toolchain
+  win_qtbase
+  win_qtdeclarative
+  win_library win-qcoro 'qcoro_0.12.0.orig.tar.gz' qcoro -DUSE_QT_VERSION=6 -DQCORO_BUILD_EXAMPLES=OFF \
+    -DBUILD_TESTING=OFF -DQCORO_WITH_QTDBUS=OFF -DQCORO_WITH_QTWEBSOCKETS=OFF -DQCORO_WITH_QTQUICK=OFF \
+    -DQCORO_WITH_QTTEST=OFF
+  win_library win-qtkeychain 'qtkeychain_0.15.0.orig.tar.gz' qtkeychain -DBUILD_WITH_QT6=ON \
+    -DBUILD_TRANSLATIONS=OFF -DBUILD_TEST_APPLICATION=OFF
+  log "Qt, QCoro and QtKeychain for Windows are in $win ($(( ($(date +%s) - started) / 60 )) min this run)"
+  [ "$until_step" = qt ] && exit 0
+  win_app
+  gather
+  installer
+  log "done in $(( ($(date +%s) - started) / 60 )) min"
+}
+
+main "$@"; exit $?
