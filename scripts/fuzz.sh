@@ -2,7 +2,8 @@
 # Fuzzes the decoders, the preferences file, the image-address extraction and the reference service's
 # request handling with libFuzzer (clang and AddressSanitizer).
 #   bash scripts/fuzz.sh [seconds per target, default 60] [target names...]
-# New inputs that reach new code go into fuzz/corpus/<target>/ (commit them); a crash input is written to
+# New inputs that reach new code go into fuzz/corpus/<target>/, which is then reduced to the inputs that
+# reach code no other does (commit it); a crash input is written to
 # fuzz/crashes/<target>/ and copied into the corpus, so the plain test fuzz_<target> replays it from then on.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -38,6 +39,18 @@ for t in "${targets[@]}"; do
   grep -E "^stat::number_of_executed_units|^stat::new_units_added" "$build/fuzz_$t.log" || true
   if [ "$rc" -ne 0 ]; then
     echo "fuzz_$t found a crash (exit $rc); see $build/fuzz_$t.log and $crashes/"
-    cp "$crashes"/* "$corpus"/ 2>/dev/null || true
   fi
+  # Keep only the inputs that reach code no other input reaches, so the corpus in the tree stays small.
+  merged="$(mktemp -d)"
+  if "$build/fuzz/fuzz_$t" -merge=1 -max_len=16384 -timeout=10 -rss_limit_mb=2048 "$merged" "$corpus" \
+      >"$build/fuzz_$t.merge.log" 2>&1; then
+    before=$(find "$corpus" -type f | wc -l)
+    rm -rf "$corpus" && mv "$merged" "$corpus"
+    echo "corpus: $before inputs, $(find "$corpus" -type f | wc -l) kept"
+  else
+    rm -rf "$merged"
+    echo "corpus left as it is: merging failed (see $build/fuzz_$t.merge.log)"
+  fi
+  # Crash inputs join the corpus after the reduction, so the replay test always keeps them.
+  cp "$crashes"/* "$corpus"/ 2>/dev/null || true
 done
