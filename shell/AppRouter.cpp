@@ -7,12 +7,16 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
 
 namespace tuvek {
+
+// Each location reached, for runs watched from outside (QT_LOGGING_RULES="tuvek.router.info=true").
+Q_LOGGING_CATEGORY(lcRouter, "tuvek.router", QtWarningMsg)
 
 namespace {
 QString normalised(const QString &path)
@@ -47,6 +51,7 @@ AppRouter::AppRouter(ScreenLocator locator, QObject *parent)
     makeEntry(QString::fromLatin1(initialLocation), {}, entry);
     m_stack.append(entry);
     m_closings.append(nullptr);
+    connect(this, &AppRouter::stackChanged, this, [this] { qCInfo(lcRouter).noquote() << "route" << location(); });
 }
 
 AppRouter::~AppRouter() = default;
