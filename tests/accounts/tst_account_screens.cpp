@@ -35,14 +35,10 @@ class AccountScreensTest : public QObject
     QQuickWindow *m_window = nullptr;
 
     QQuickItem *stackView() const { return m_window->property("stackView").value<QQuickItem *>(); }
-    bool settled() const { return !stackView()->property("busy").toBool(); }
+    bool settled() const { return screensSettled(m_window); }
 
     QObject *find(const QString &name) const { return findOnCurrentScreen(m_window, name); }
-    bool isOpen(const QString &dialog) const
-    {
-        QObject *d = find(dialog);
-        return d && d->property("opened").toBool();
-    }
+    bool isOpen(const QString &dialog) const { return isOpenOnCurrentScreen(m_window, dialog); }
     void open(const QString &path, const QVariant &extra = {})
     {
         QVERIFY(appRouter().go(path, extra));

@@ -106,15 +106,7 @@ bool ExamDriver::open(const QStringList &serviceArgs)
 
 QObject *ExamDriver::backend(const char *className) const
 {
-    QQuickItem *screen = currentScreen(m_window);
-    if (!screen)
-        return nullptr;
-    const QList<QObject *> all = screen->findChildren<QObject *>();
-    for (QObject *child : all) {
-        if (child->inherits(className))
-            return child;
-    }
-    return nullptr;
+    return findBackendOnCurrentScreen(m_window, className);
 }
 
 QVariant ExamDriver::exam(const char *property) const
@@ -125,8 +117,7 @@ QVariant ExamDriver::exam(const char *property) const
 
 bool ExamDriver::settled() const
 {
-    auto *stack = m_window->property("stackView").value<QQuickItem *>();
-    return stack && !stack->property("busy").toBool();
+    return screensSettled(m_window);
 }
 
 bool ExamDriver::startFromSetup(const QString &mode, const QString &subject, int year)

@@ -38,23 +38,13 @@ class PracticeScreenTest : public QObject
     PracticeServer::Handler m_start;
     PracticeServer::Handler m_current;
 
-    QQuickItem *stackView() const { return m_window->property("stackView").value<QQuickItem *>(); }
-    bool settled() const { return !stackView()->property("busy").toBool(); }
+    bool settled() const { return screensSettled(m_window); }
     QObject *find(const QString &name) const { return findOnCurrentScreen(m_window, name); }
-    bool isOpen(const QString &name) const
-    {
-        QObject *o = find(name);
-        return o && o->property("opened").toBool();
-    }
+    bool isOpen(const QString &name) const { return isOpenOnCurrentScreen(m_window, name); }
     QVariant screenValue(const char *property) const
     {
-        QQuickItem *screen = currentScreen(m_window);
-        const QList<QObject *> all = screen->findChildren<QObject *>();
-        for (QObject *child : all) {
-            if (child->inherits("tuvek::PracticeScreenBackend"))
-                return child->property(property);
-        }
-        return {};
+        QObject *backend = findBackendOnCurrentScreen(m_window, "tuvek::PracticeScreenBackend");
+        return backend ? backend->property(property) : QVariant();
     }
     QVariantList states() const { return screenValue("optionStates").toList(); }
     void click(const QString &name)
