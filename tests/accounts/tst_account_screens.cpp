@@ -5,8 +5,8 @@
 #include "core/AppSettings.h"
 #include "shell/AppNotices.h"
 #include "shell/AppRouter.h"
-#include "shell/AppStartup.h"
 #include "providers/accounts/AuthNotifier.h"
+#include "support/RootWindow.h"
 #include "support/ScreenQuery.h"
 
 #include <QClipboard>
@@ -65,13 +65,10 @@ private Q_SLOTS:
         settings.apiBase = m_service->baseUrl();
         settings.supportPhone = QStringLiteral("08031234567");
         AppSettings::setInstance(settings);
-        prepareApplication();
         m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_window = loadRoot(*m_engine);
-        QVERIFY(m_window);
-        prepareWindow(m_window);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        QTRY_VERIFY(m_window->property("screensReady").toBool());
+        QString failure;
+        m_window = openRootWindow(*m_engine, failure);
+        QVERIFY2(m_window, qPrintable(failure));
     }
     void cleanupTestCase()
     {

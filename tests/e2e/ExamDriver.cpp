@@ -9,8 +9,8 @@
 #include "providers/practice/PracticeNotifier.h"
 #include "services/accounts/AuthService.h"
 #include "shell/AppRouter.h"
-#include "shell/AppStartup.h"
 #include "support/Await.h"
+#include "support/RootWindow.h"
 #include "support/ScreenQuery.h"
 
 #include <QCoreApplication>
@@ -80,16 +80,11 @@ bool ExamDriver::open(const QStringList &serviceArgs)
     settings.apiBase = m_service.base();
     AppSettings::setInstance(settings);
 
-    prepareApplication();
     m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_window = loadRoot(*m_engine);
+    QString failure;
+    m_window = openRootWindow(*m_engine, failure, 10000);
     if (!m_window)
-        return fail(QStringLiteral("the root window did not load"));
-    prepareWindow(m_window);
-    if (!QTest::qWaitForWindowExposed(m_window))
-        return fail(QStringLiteral("the window was never shown"));
-    if (!waitFor([this] { return m_window->property("screensReady").toBool(); }))
-        return fail(QStringLiteral("the screens were never built"));
+        return fail(failure);
     AuthNotifier *auth = AuthNotifier::instance();
     if (!waitFor([auth] { return !auth->state().loading(); }))
         return fail(QStringLiteral("the sign-in holder never settled"));

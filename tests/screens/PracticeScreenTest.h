@@ -9,7 +9,7 @@
 #include "providers/practice/PracticeNotifier.h"
 #include "shell/AppNotices.h"
 #include "shell/AppRouter.h"
-#include "shell/AppStartup.h"
+#include "support/RootWindow.h"
 #include "support/ScreenQuery.h"
 
 #include <QGuiApplication>
@@ -102,13 +102,10 @@ private Q_SLOTS:
         AppSettings settings = AppSettings::instance();
         settings.apiBase = m_server->baseUrl();
         AppSettings::setInstance(settings);
-        prepareApplication();
         m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_window = loadRoot(*m_engine);
-        QVERIFY(m_window);
-        prepareWindow(m_window);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        QTRY_VERIFY(m_window->property("screensReady").toBool());
+        QString failure;
+        m_window = openRootWindow(*m_engine, failure);
+        QVERIFY2(m_window, qPrintable(failure));
     }
     void cleanupTestCase()
     {
