@@ -5,7 +5,6 @@
 #include "services/NotificationService.h"
 #include "services/marketer/MarketerInboxService.h"
 #include "services/marketer/MarketerSession.h"
-#include "widgets/InboxFormat.h"
 
 #include <QPointer>
 
@@ -35,22 +34,6 @@ QString loadFailureText(std::exception_ptr failure)
 
 MarketerMessagesBackend::MarketerMessagesBackend(QObject *parent) : QObject(parent) { }
 
-QVariantList MarketerMessagesBackend::items() const
-{
-    QVariantList list;
-    list.reserve(m_items.size());
-    for (const InboxItem &item : m_items) {
-        list.append(QVariantMap{
-            {QStringLiteral("id"), item.id},
-            {QStringLiteral("title"), item.title},
-            {QStringLiteral("message"), item.message},
-            {QStringLiteral("sentAtText"), InboxFormat::sentAtText(item.sentAt)},
-            {QStringLiteral("isNew"), item.id > m_lastSeenId},
-        });
-    }
-    return list;
-}
-
 void MarketerMessagesBackend::load()
 {
     _load();
@@ -58,7 +41,7 @@ void MarketerMessagesBackend::load()
 
 void MarketerMessagesBackend::loadMore()
 {
-    if (!m_nextBeforeId || m_loadingMore)
+    if (!m_pages.hasMore() || m_loadingMore)
         return;
     _loadMore();
 }
@@ -67,19 +50,18 @@ QCoro::Task<> MarketerMessagesBackend::_load()
 {
     QPointer<MarketerMessagesBackend> self(this);
     MarketerInboxService &inbox = MarketerInboxService::instance();
-    m_loading = m_items.isEmpty();
+    m_loading = m_pages.isEmpty();
     m_errorText.clear();
     Q_EMIT changed();
     try {
         const qint64 seen = inbox.lastSeenId();
-        m_lastSeenId = seen;
+        m_pages.setLastSeenId(seen);
         InboxPage page = co_await inbox.fetch();
         if (!self)
             co_return;
-        m_items = std::move(page.items);
-        m_nextBeforeId = page.nextBeforeId;
-        if (!m_items.isEmpty())
-            inbox.markSeen(m_items.first().id);
+        m_pages.replace(std::move(page));
+        if (const std::optional<qint64> newest = m_pages.newestId())
+            inbox.markSeen(*newest);
     } catch (...) {
         if (!self)
             co_return;
@@ -95,12 +77,11 @@ QCoro::Task<> MarketerMessagesBackend::_loadMore()
     m_loadingMore = true;
     Q_EMIT changed();
     try {
-        const std::optional<qint64> before = m_nextBeforeId;
+        const std::optional<qint64> before = m_pages.nextBeforeId();
         InboxPage page = co_await MarketerInboxService::instance().fetch(before);
         if (!self)
             co_return;
-        m_items.append(page.items);
-        m_nextBeforeId = page.nextBeforeId;
+        m_pages.append(page);
     } catch (...) {
         // The list stays; the next scroll past the threshold asks for the same page again.
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/inbox/Inbox.h"
+#include "widgets/InboxPages.h"
 
 #include <QObject>
 #include <QString>
@@ -8,8 +8,6 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoroTask>
-
-#include <optional>
 
 namespace tuvek {
 
@@ -29,11 +27,11 @@ class MarketerMessagesBackend : public QObject
 public:
     explicit MarketerMessagesBackend(QObject *parent = nullptr);
 
-    QVariantList items() const;
+    QVariantList items() const { return m_pages.items(); }
     bool loading() const { return m_loading; }
     bool loadingMore() const { return m_loadingMore; }
     QString errorText() const { return m_errorText; }
-    bool hasMore() const { return m_nextBeforeId.has_value(); }
+    bool hasMore() const { return m_pages.hasMore(); }
 
     // The first page (on opening, pull-to-refresh and "Try again").
     Q_INVOKABLE void load();
@@ -47,9 +45,7 @@ private:
     QCoro::Task<> _load();
     QCoro::Task<> _loadMore();
 
-    QList<InboxItem> m_items;
-    std::optional<qint64> m_nextBeforeId;
-    qint64 m_lastSeenId = 0;
+    InboxPages m_pages;
     bool m_loading = true;
     bool m_loadingMore = false;
     QString m_errorText;

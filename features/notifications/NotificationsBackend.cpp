@@ -2,30 +2,12 @@
 
 #include "core/ApiException.h"
 #include "services/inbox/InboxService.h"
-#include "widgets/InboxFormat.h"
 
 #include <QPointer>
-#include <QVariantMap>
 
 namespace tuvek {
 
 NotificationsBackend::NotificationsBackend(QObject *parent) : QObject(parent) { }
-
-QVariantList NotificationsBackend::items() const
-{
-    QVariantList list;
-    list.reserve(m_items.size());
-    for (const InboxItem &item : m_items) {
-        list.append(QVariantMap{
-            {QStringLiteral("id"), item.id},
-            {QStringLiteral("title"), item.title},
-            {QStringLiteral("message"), item.message},
-            {QStringLiteral("sentAtText"), InboxFormat::sentAtText(item.sentAt)},
-            {QStringLiteral("isNew"), item.id > m_lastSeenId},
-        });
-    }
-    return list;
-}
 
 void NotificationsBackend::load()
 {
@@ -36,8 +18,8 @@ QCoro::Task<> NotificationsBackend::_load()
 {
     QPointer<NotificationsBackend> self(this);
     InboxService *inbox = InboxService::instance();
-    m_loading = m_items.isEmpty();
-    m_refreshing = !m_items.isEmpty();
+    m_loading = m_pages.isEmpty();
+    m_refreshing = !m_pages.isEmpty();
     m_error.clear();
     Q_EMIT stateChanged();
     QString error;
@@ -46,12 +28,11 @@ QCoro::Task<> NotificationsBackend::_load()
         InboxPage page = co_await inbox->fetch();
         if (!self)
             co_return;
-        m_lastSeenId = seen;
-        m_items = std::move(page.items);
-        m_nextBeforeId = page.nextBeforeId;
+        m_pages.setLastSeenId(seen);
+        m_pages.replace(std::move(page));
         Q_EMIT itemsChanged();
-        if (!m_items.isEmpty())
-            inbox->markSeen(m_items.first().id);
+        if (const std::optional<qint64> newest = m_pages.newestId())
+            inbox->markSeen(*newest);
     } catch (const ApiException &e) {
         error = e.message();
     } catch (...) {
@@ -67,7 +48,7 @@ QCoro::Task<> NotificationsBackend::_load()
 
 void NotificationsBackend::scrolled(qreal offset, qreal maxExtent)
 {
-    if (m_nextBeforeId && !m_loadingMore && !m_loading && offset > maxExtent - loadMoreDistance)
+    if (m_pages.hasMore() && !m_loadingMore && !m_loading && offset > maxExtent - loadMoreDistance)
         _loadMore();
 }
 
@@ -77,10 +58,9 @@ QCoro::Task<> NotificationsBackend::_loadMore()
     m_loadingMore = true;
     Q_EMIT stateChanged();
     try {
-        InboxPage page = co_await InboxService::instance()->fetch(m_nextBeforeId);
+        InboxPage page = co_await InboxService::instance()->fetch(m_pages.nextBeforeId());
         if (self) {
-            self->m_items.append(page.items);
-            self->m_nextBeforeId = page.nextBeforeId;
+            self->m_pages.append(page);
             Q_EMIT self->itemsChanged();
         }
     } catch (...) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/inbox/Inbox.h"
+#include "widgets/InboxPages.h"
 
 #include <QObject>
 #include <QString>
@@ -8,8 +8,6 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoroTask>
-
-#include <optional>
 
 namespace tuvek {
 
@@ -33,12 +31,12 @@ public:
     explicit NotificationsBackend(QObject *parent = nullptr);
 
     // Each item: {id, title, message, sentAtText, isNew}.
-    QVariantList items() const;
+    QVariantList items() const { return m_pages.items(); }
     bool loading() const { return m_loading; }
     bool refreshing() const { return m_refreshing; }
     bool loadingMore() const { return m_loadingMore; }
     QString error() const { return m_error; }
-    bool hasMore() const { return m_nextBeforeId.has_value(); }
+    bool hasMore() const { return m_pages.hasMore(); }
 
     // Loads the first page (opening, pull-to-refresh, F5, "Try again").
     Q_INVOKABLE void load();
@@ -54,9 +52,7 @@ private:
     QCoro::Task<> _load();
     QCoro::Task<> _loadMore();
 
-    QList<InboxItem> m_items;
-    std::optional<qint64> m_nextBeforeId;
-    qint64 m_lastSeenId = 0;
+    InboxPages m_pages;
     bool m_loading = true;
     bool m_refreshing = false;
     bool m_loadingMore = false;

@@ -1,10 +1,8 @@
 #include "services/inbox/InboxService.h"
 
 #include "core/ApiClient.h"
-#include "core/Preferences.h"
 #include "services/accounts/SignOutHooks.h"
 
-#include <QPointer>
 #include <QUrlQuery>
 
 namespace tuvek {
@@ -35,9 +33,8 @@ InboxService *InboxService::instance()
 }
 
 InboxService::InboxService(ApiClient *api, Preferences *preferences, QObject *parent)
-    : QObject(parent)
+    : InboxServiceBase(QString::fromLatin1(lastSeenKey), preferences, parent)
     , m_api(api)
-    , m_preferences(preferences)
 {
     Q_UNUSED(kRegistered);
 }
@@ -45,11 +42,6 @@ InboxService::InboxService(ApiClient *api, Preferences *preferences, QObject *pa
 ApiClient *InboxService::api() const
 {
     return m_api ? m_api : ApiClient::instance();
-}
-
-Preferences *InboxService::preferences() const
-{
-    return m_preferences ? m_preferences : Preferences::instance();
 }
 
 QCoro::Task<InboxPage> InboxService::fetch(std::optional<qint64> beforeId)
@@ -62,50 +54,14 @@ QCoro::Task<InboxPage> InboxService::fetch(std::optional<qint64> beforeId)
     co_return InboxPage::fromJson(reply);
 }
 
-qint64 InboxService::lastSeenId() const
-{
-    const std::optional<QString> stored = preferences()->getString(QString::fromLatin1(lastSeenKey));
-    bool ok = false;
-    const qint64 id = stored ? stored->toLongLong(&ok) : 0;
-    return ok ? id : 0;
-}
-
-void InboxService::markSeen(qint64 id)
-{
-    if (lastSeenId() < id)
-        preferences()->setString(QString::fromLatin1(lastSeenKey), QString::number(id));
-    _setUnread(0);
-}
-
-QCoro::Task<> InboxService::refreshUnread()
-{
-    QPointer<InboxService> self(this);
-    try {
-        const qint64 seen = lastSeenId();
-        const InboxPage page = co_await fetch();
-        if (!self)
-            co_return;
-        int unread = 0;
-        for (const InboxItem &item : page.items)
-            if (item.id > seen)
-                ++unread;
-        self->_setUnread(unread);
-    } catch (...) {
-        // The badge keeps what it showed.
-    }
-}
-
 void InboxService::reset()
 {
-    preferences()->remove(QString::fromLatin1(lastSeenKey));
+    _forgetMark();
     _setUnread(0);
 }
 
-void InboxService::_setUnread(int count)
+void InboxService::_unreadCountChanged(int count)
 {
-    if (m_unreadCount == count)
-        return;
-    m_unreadCount = count;
     Q_EMIT unreadCountChanged(count);
 }
 

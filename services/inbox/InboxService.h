@@ -1,22 +1,15 @@
 #pragma once
 
-#include "models/inbox/Inbox.h"
-
-#include <QObject>
-
-#include <QCoroTask>
-
-#include <optional>
+#include "services/inbox/InboxServiceBase.h"
 
 namespace tuvek {
 
 class ApiClient;
-class Preferences;
 
 // The candidate's messages: pages of the inbox, the newest message the candidate has seen (kept in the
 // preferences store as "inbox_last_seen_id") and the number of unseen messages on the first page, which
 // the message bells show. One per process.
-class InboxService : public QObject
+class InboxService : public InboxServiceBase
 {
     Q_OBJECT
     Q_PROPERTY(int unreadCount READ unreadCount NOTIFY unreadCountChanged)
@@ -34,30 +27,19 @@ public:
 
     // GET "/app/v1/notifications/inbox" with limit 30 and, for older pages, before_id. ApiException and
     // DecodeError pass through.
-    QCoro::Task<InboxPage> fetch(std::optional<qint64> beforeId = std::nullopt);
+    QCoro::Task<InboxPage> fetch(std::optional<qint64> beforeId = std::nullopt) override;
 
-    // The stored mark, 0 when absent or unreadable.
-    qint64 lastSeenId() const;
-    // Raises the stored mark to `id` (never lowers it) and clears the unread count.
-    void markSeen(qint64 id);
-    // Counts the first page's messages above the mark. Failures leave the count as it was.
-    QCoro::Task<> refreshUnread();
     // Forgets the mark and clears the count (run when the candidate signs out).
     void reset();
-
-    int unreadCount() const { return m_unreadCount; }
 
 Q_SIGNALS:
     void unreadCountChanged(int count);
 
 private:
-    void _setUnread(int count);
+    void _unreadCountChanged(int count) override;
     ApiClient *api() const;
-    Preferences *preferences() const;
 
     ApiClient *m_api;
-    Preferences *m_preferences;
-    int m_unreadCount = 0;
 };
 
 } // namespace tuvek

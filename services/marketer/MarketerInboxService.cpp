@@ -5,8 +5,6 @@
 #include "core/SecureStorage.h"
 #include "services/marketer/MarketerSession.h"
 
-#include <QPointer>
-
 namespace tuvek {
 
 namespace {
@@ -33,16 +31,12 @@ MarketerInboxService &MarketerInboxService::instance()
 
 MarketerInboxService::MarketerInboxService(SecureStorage *storage, HttpClient *http, Preferences *preferences,
                                            QObject *parent)
-    : QObject(parent), m_storage(storage), m_http(http), m_preferences(preferences)
+    : InboxServiceBase(kLastSeenKey, preferences, parent), m_storage(storage), m_http(http)
 {
 }
 
 SecureStorage *MarketerInboxService::storage() const { return m_storage ? m_storage : SecureStorage::instance(); }
 HttpClient *MarketerInboxService::http() const { return m_http ? m_http : marketer::httpClient(); }
-Preferences *MarketerInboxService::preferences() const
-{
-    return m_preferences ? m_preferences : Preferences::instance();
-}
 
 QCoro::Task<InboxPage> MarketerInboxService::fetch(std::optional<qint64> beforeId)
 {
@@ -61,57 +55,25 @@ QCoro::Task<InboxPage> MarketerInboxService::fetch(std::optional<qint64> beforeI
     co_return InboxPage::fromJson(body);
 }
 
-qint64 MarketerInboxService::lastSeenId() const
-{
-    const std::optional<QString> stored = preferences()->getString(kLastSeenKey);
-    return stored ? stored->toLongLong() : 0;
-}
-
-void MarketerInboxService::markSeen(qint64 id)
-{
-    if (lastSeenId() < id)
-        preferences()->setString(kLastSeenKey, QString::number(id));
-    _setUnread(0);
-}
-
-QCoro::Task<> MarketerInboxService::refreshUnread()
-{
-    QPointer<MarketerInboxService> self(this);
-    try {
-        const qint64 seen = lastSeenId();
-        const InboxPage page = co_await fetch();
-        if (!self)
-            co_return;
-        int unread = 0;
-        for (const InboxItem &item : page.items)
-            unread += item.id > seen ? 1 : 0;
-        _setUnread(unread);
-    } catch (...) {
-    }
-}
-
 void MarketerInboxService::adoptOwner(qint64 marketerId)
 {
     const QString owner = QString::number(marketerId);
     if (preferences()->getString(kOwnerKey) == owner)
         return;
-    preferences()->remove(kLastSeenKey);
+    _forgetMark();
     preferences()->setString(kOwnerKey, owner);
     _setUnread(0);
 }
 
 void MarketerInboxService::forget()
 {
-    preferences()->remove(kLastSeenKey);
+    _forgetMark();
     preferences()->remove(kOwnerKey);
     _setUnread(0);
 }
 
-void MarketerInboxService::_setUnread(int count)
+void MarketerInboxService::_unreadCountChanged(int)
 {
-    if (m_unreadCount == count)
-        return;
-    m_unreadCount = count;
     Q_EMIT unreadCountChanged();
 }
 

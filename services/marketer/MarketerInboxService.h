@@ -1,24 +1,17 @@
 #pragma once
 
-#include "models/inbox/Inbox.h"
-
-#include <QObject>
-
-#include <QCoroTask>
-
-#include <optional>
+#include "services/inbox/InboxServiceBase.h"
 
 namespace tuvek {
 
 class HttpClient;
-class Preferences;
 class SecureStorage;
 
 // The marketer's messages, separate from the candidate's inbox: pages fetched with the marketer's token,
 // the newest message seen ("marketer_inbox_last_seen_id" in the preferences) and the unread count.
 // The marker belongs to one marketer ("marketer_inbox_owner_id"): a log-in of another marketer on this
 // computer starts from no marker, and the marketer's log-out forgets it.
-class MarketerInboxService : public QObject
+class MarketerInboxService : public InboxServiceBase
 {
     Q_OBJECT
     Q_PROPERTY(int unreadCount READ unreadCount NOTIFY unreadCountChanged)
@@ -36,17 +29,10 @@ public:
     explicit MarketerInboxService(SecureStorage *storage = nullptr, HttpClient *http = nullptr,
                                   Preferences *preferences = nullptr, QObject *parent = nullptr);
 
-    int unreadCount() const { return m_unreadCount; }
-
     // One page, newest first. Throws MarketerPortalException without a marketer token, for a refused reply
     // ("Could not load messages.") and for a refused token (the marketer's tokens are removed); transport
     // failures (ApiException) and decoding errors pass through.
-    QCoro::Task<InboxPage> fetch(std::optional<qint64> beforeId = std::nullopt);
-    qint64 lastSeenId() const;
-    // Raises the stored marker to `id` (never lowers it) and clears the unread count.
-    void markSeen(qint64 id);
-    // Counts the first page's messages newer than the marker; every failure is swallowed.
-    QCoro::Task<> refreshUnread();
+    QCoro::Task<InboxPage> fetch(std::optional<qint64> beforeId = std::nullopt) override;
 
     // After a log-in or registration of marketer `marketerId`: keeps the marker when it is that
     // marketer's, otherwise starts a fresh one for them.
@@ -58,15 +44,12 @@ Q_SIGNALS:
     void unreadCountChanged();
 
 private:
-    void _setUnread(int count);
+    void _unreadCountChanged(int count) override;
     SecureStorage *storage() const;
     HttpClient *http() const;
-    Preferences *preferences() const;
 
     SecureStorage *m_storage = nullptr;
     HttpClient *m_http = nullptr;
-    Preferences *m_preferences = nullptr;
-    int m_unreadCount = 0;
 };
 
 } // namespace tuvek

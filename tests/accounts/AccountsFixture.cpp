@@ -2,9 +2,6 @@
 
 #include "core/SecureStorage.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QHttpServerResponse>
 #include <QJsonArray>
 
 namespace tuvek::test {
@@ -21,35 +18,8 @@ const QStringList kPaths = {
 } // namespace
 
 FakeService::FakeService()
+    : CannedService(kPaths, QByteArrayLiteral("{\"success\":false,\"detail\":\"Not found.\"}"))
 {
-    for (const QString &path : kPaths) {
-        server.http().route(path, [this, path](const QHttpServerRequest &request) {
-            requests.append(RecordedRequest::from(request));
-            const CannedReply canned = replies.value(
-                path, CannedReply{404, QByteArrayLiteral("{\"success\":false,\"detail\":\"Not found.\"}")});
-            return QHttpServerResponse(QByteArrayLiteral("application/json"), canned.body,
-                                       QHttpServerResponse::StatusCode(canned.status));
-        });
-    }
-}
-
-void FakeService::reply(const QString &path, const QJsonObject &body, int status)
-{
-    replyRaw(path, QJsonDocument(body).toJson(QJsonDocument::Compact), status);
-}
-
-void FakeService::replyRaw(const QString &path, const QByteArray &body, int status)
-{
-    replies.insert(path, CannedReply{status, body});
-}
-
-QList<RecordedRequest> FakeService::requestsTo(const QString &path) const
-{
-    QList<RecordedRequest> matching;
-    for (const auto &request : requests)
-        if (request.path == path)
-            matching.append(request);
-    return matching;
 }
 
 QJsonObject candidateJson(const QString &fullName, int id)
@@ -74,24 +44,8 @@ MemorySecureStorage *installClient(const QUrl &base)
     SecureStorage::setInstance(storage);
     delete previous;
     previous = storage;
-    ApiClient::Config config;
-    config.baseUrl = base;
-    config.connectTimeout = std::chrono::milliseconds(2000);
-    config.receiveTimeout = std::chrono::milliseconds(4000);
-    ApiClient::configureForTesting(config);
+    pointApiAt(base);
     return storage;
-}
-
-bool waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
 }
 
 } // namespace tuvek::test

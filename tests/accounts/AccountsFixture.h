@@ -7,11 +7,9 @@
 #include "core/MemorySecureStorage.h"
 #include "models/accounts/User.h"
 #include "support/Await.h"
-#include "support/RecordedRequest.h"
-#include "support/TestServer.h"
+#include "support/LoopbackApi.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
@@ -19,32 +17,16 @@
 
 #include <QCoroTask>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
 namespace tuvek::test {
 
-struct CannedReply {
-    int status = 200;
-    QByteArray body;
-};
-
-class FakeService
+// Answers the account and version paths; one without a reply answers 404 {"success":false,"detail":"Not found."}.
+class FakeService : public CannedService
 {
 public:
     FakeService();
-
-    // Every request to `path` gets this JSON object with this status.
-    void reply(const QString &path, const QJsonObject &body, int status = 200);
-    void replyRaw(const QString &path, const QByteArray &body, int status);
-    QList<RecordedRequest> requestsTo(const QString &path) const;
-
-    QUrl baseUrl() const { return server.baseUrl(); }
-
-    TestServer server;
-    QList<RecordedRequest> requests;
-    QHash<QString, CannedReply> replies;
 };
 
 // A candidate object as the server sends it.
@@ -52,9 +34,6 @@ QJsonObject candidateJson(const QString &fullName = QStringLiteral("Ada Obi"), i
 
 // Points the API client at `base` (short time-outs) and installs a fresh in-memory store.
 MemorySecureStorage *installClient(const QUrl &base);
-
-// Runs the event loop until `done` holds or `timeoutMs` passes; returns `done()`.
-bool waitFor(const std::function<bool()> &done, int timeoutMs = 5000);
 
 } // namespace tuvek::test
 

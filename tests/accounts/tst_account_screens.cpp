@@ -5,8 +5,8 @@
 #include "core/AppSettings.h"
 #include "shell/AppNotices.h"
 #include "shell/AppRouter.h"
-#include "shell/AppStartup.h"
 #include "providers/accounts/AuthNotifier.h"
+#include "support/RootWindow.h"
 #include "support/ScreenQuery.h"
 
 #include <QClipboard>
@@ -35,14 +35,10 @@ class AccountScreensTest : public QObject
     QQuickWindow *m_window = nullptr;
 
     QQuickItem *stackView() const { return m_window->property("stackView").value<QQuickItem *>(); }
-    bool settled() const { return !stackView()->property("busy").toBool(); }
+    bool settled() const { return screensSettled(m_window); }
 
     QObject *find(const QString &name) const { return findOnCurrentScreen(m_window, name); }
-    bool isOpen(const QString &dialog) const
-    {
-        QObject *d = find(dialog);
-        return d && d->property("opened").toBool();
-    }
+    bool isOpen(const QString &dialog) const { return isOpenOnCurrentScreen(m_window, dialog); }
     void open(const QString &path, const QVariant &extra = {})
     {
         QVERIFY(appRouter().go(path, extra));
@@ -69,13 +65,10 @@ private Q_SLOTS:
         settings.apiBase = m_service->baseUrl();
         settings.supportPhone = QStringLiteral("08031234567");
         AppSettings::setInstance(settings);
-        prepareApplication();
         m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_window = loadRoot(*m_engine);
-        QVERIFY(m_window);
-        prepareWindow(m_window);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        QTRY_VERIFY(m_window->property("screensReady").toBool());
+        QString failure;
+        m_window = openRootWindow(*m_engine, failure);
+        QVERIFY2(m_window, qPrintable(failure));
     }
     void cleanupTestCase()
     {

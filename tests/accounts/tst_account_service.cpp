@@ -229,7 +229,7 @@ void AccountServiceTest::unreadableCandidateFailsAfterStoringAndNextRestoreIsSig
 
     // The next start: a token but a cached candidate that cannot be read.
     AuthNotifier notifier(AuthService(ApiClient::instance(), storage));
-    QVERIFY(waitFor([&] { return !notifier.state().loading(); }));
+    QVERIFY(waitUntil([&] { return !notifier.state().loading(); }));
     QCOMPARE(notifier.state(), AuthState::signedOut());
 }
 

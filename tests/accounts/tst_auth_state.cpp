@@ -68,7 +68,7 @@ void AuthStateTest::restoreShowsCachedThenServerProfile()
     QCOMPARE(notifier.state(), AuthState::restoring());
     connect(&notifier, &AuthNotifier::stateChanged, this, [&](const AuthState &s) { published << s; });
 
-    QVERIFY(waitFor([&] { return published.size() == 2; }));
+    QVERIFY(waitUntil([&] { return published.size() == 2; }));
     QCOMPARE(names(published), (QStringList{"Ada Obi", "Ada Eze"}));
     QCOMPARE(service.requestsTo(kMe).value(0).header("Authorization"), QByteArray("Bearer acc-1"));
     QVERIFY(storage->values.value("user_json").contains("Ada Eze"));
@@ -91,7 +91,7 @@ void AuthStateTest::restoreWithoutCachedCandidateIsSignedOut()
         storage->values.remove(key);
 
     AuthNotifier notifier(serviceOver(storage));
-    QVERIFY(waitFor([&] { return !notifier.loading(); }));
+    QVERIFY(waitUntil([&] { return !notifier.loading(); }));
     QCOMPARE(notifier.state(), AuthState::signedOut());
     QVERIFY(service.requests.isEmpty());
 }
@@ -102,7 +102,7 @@ void AuthStateTest::unreachableServerKeepsCachedCandidate()
     storeSignIn(storage, "Ada Obi");
 
     AuthNotifier notifier(serviceOver(storage));
-    QVERIFY(waitFor([&] { return !notifier.loading(); }));
+    QVERIFY(waitUntil([&] { return !notifier.loading(); }));
     QCOMPARE(notifier.state().user()->fullName, QStringLiteral("Ada Obi"));
     // The background refresh fails; the state stays.
     QSignalSpy changes(&notifier, &AuthNotifier::stateChanged);
@@ -120,7 +120,7 @@ void AuthStateTest::clearLocalAndLogout()
     SignOutHooks::add(QStringLiteral("test"), [&] { ++hookRuns; });
 
     AuthNotifier notifier(serviceOver(storage));
-    QVERIFY(waitFor([&] { return !notifier.loading(); }));
+    QVERIFY(waitUntil([&] { return !notifier.loading(); }));
     QSignalSpy changes(&notifier, &AuthNotifier::stateChanged);
     await(notifier.clearLocal()); // while signed out: publishes signed out again
     QCOMPARE(changes.size(), 1);
@@ -142,7 +142,7 @@ void AuthStateTest::clearLocalFailureLeavesState()
 {
     auto *storage = installClient(test::unreachableBaseUrl());
     AuthNotifier notifier(serviceOver(storage));
-    QVERIFY(waitFor([&] { return !notifier.loading(); }));
+    QVERIFY(waitUntil([&] { return !notifier.loading(); }));
     await(notifier.setUser(User::fromJson(candidateJson())));
     storage->unavailableReason = QStringLiteral("The keyring is locked.");
     QVERIFY_THROWS_EXCEPTION(StorageException, await(notifier.clearLocal()));
@@ -155,7 +155,7 @@ void AuthStateTest::operationsUseTheHoldersOwnStore()
     auto *own = installClient(service.baseUrl());
     storeSignIn(own, "Ada Obi");
     AuthNotifier notifier(serviceOver(own));
-    QVERIFY(waitFor([&] { return !notifier.loading(); }));
+    QVERIFY(waitUntil([&] { return !notifier.loading(); }));
     QVERIFY(notifier.signedIn());
 
     // Another store becomes the process-wide one; the holder keeps working on its own.
@@ -178,7 +178,7 @@ void AuthStateTest::unreadableStoreIsSignedOutWithItsReason()
     storeSignIn(storage, "Ada Obi");
     storage->unavailableReason = QStringLiteral("The keyring is locked.");
     AuthNotifier notifier(serviceOver(storage));
-    QVERIFY(waitFor([&] { return !notifier.loading(); }));
+    QVERIFY(waitUntil([&] { return !notifier.loading(); }));
     QCOMPARE(notifier.state(), AuthState::signedOut());
     QCOMPARE(notifier.restoreFailure(), QStringLiteral("The keyring is locked."));
 
@@ -195,7 +195,7 @@ void AuthStateTest::forcedLogoutClearsAndGoesToLogin()
     storeSignIn(storage, "Ada Obi");
     // The app's holder, over the store just installed: the root's reactions act on it.
     AuthNotifier &notifier = *AuthNotifier::instance();
-    QVERIFY(waitFor([&] { return !notifier.loading(); }));
+    QVERIFY(waitUntil([&] { return !notifier.loading(); }));
     QVERIFY(notifier.signedIn());
 
     NavigationLog navigations;
@@ -205,7 +205,7 @@ void AuthStateTest::forcedLogoutClearsAndGoesToLogin()
     const QString message = QStringLiteral("Your session has ended. Please log in again.");
     Q_EMIT ApiClient::instance()->forcedLogout(message);
 
-    QVERIFY(waitFor([&] { return !navigations.entries.isEmpty(); }));
+    QVERIFY(waitUntil([&] { return !navigations.entries.isEmpty(); }));
     QCOMPARE(navigations.entries, QStringList{"go /login"});
     QCOMPARE(appRouter().depth(), 1);
     QCOMPARE(appRouter().topEntry().value("properties").toMap().value("message").toString(), message);

@@ -155,7 +155,7 @@ void BootTest::decision()
     if (serverUp)
         service.replyRaw("/app/v1/version", versionReply.toUtf8(), 200);
     startApp(storage);
-    QVERIFY(waitFor([&] { return !m_notifier->loading(); }));
+    QVERIFY(waitUntil([&] { return !m_notifier->loading(); }));
 
     SplashBackend splash;
     attach(splash);
@@ -168,7 +168,7 @@ void BootTest::decision()
     QVERIFY(service.requestsTo("/app/v1/version").isEmpty()); // not asked before the wait ends
 
     m_clock->advance(1ms);
-    QVERIFY(waitFor([&] { return !m_log->entries.isEmpty(); }));
+    QVERIFY(waitUntil([&] { return !m_log->entries.isEmpty(); }));
     QCOMPARE(m_log->entries, QStringList{expected});
     QCOMPARE(m_clock->activeTimerCount(), 0); // restore had finished: no grace
     QVERIFY(!splash.updateRequired());
@@ -188,7 +188,7 @@ void BootTest::forcedUpdateEndsTheStart()
     attach(splash);
     splash.start();
     m_clock->advance(900ms);
-    QVERIFY(waitFor([&] { return splash.updateRequired(); }));
+    QVERIFY(waitUntil([&] { return splash.updateRequired(); }));
     const auto info = splash.updateInfo().value<VersionInfo>();
     QCOMPARE(info.latestVersion, QStringLiteral("1.4.0"));
     QCOMPARE(info.releaseNotes, QString());
@@ -214,16 +214,16 @@ void BootTest::restoreStillRunningAfterGraceGoesToWelcome()
     attach(splash);
     splash.start();
     m_clock->advance(900ms); // the version check fails; restore still running
-    QVERIFY(waitFor([&] { return m_clock->activeTimerCount() == 1; })); // the one grace
+    QVERIFY(waitUntil([&] { return m_clock->activeTimerCount() == 1; })); // the one grace
     m_clock->advance(199ms);
     QCoreApplication::processEvents();
     QVERIFY(m_log->entries.isEmpty());
     m_clock->advance(1ms); // the grace ends, restore still running; the token is there
-    QVERIFY(waitFor([&] { return !m_log->entries.isEmpty(); }));
+    QVERIFY(waitUntil([&] { return !m_log->entries.isEmpty(); }));
     QCOMPARE(m_log->entries, QStringList{"go /welcome"});
     QCOMPARE(m_clock->activeTimerCount(), 0);
     slow.release();
-    QVERIFY(waitFor([&] { return !m_notifier->loading(); }));
+    QVERIFY(waitUntil([&] { return !m_notifier->loading(); }));
     QVERIFY(m_notifier->signedIn()); // restore finishes later; the decision stands
     QCOMPARE(m_log->entries.size(), 1);
     installClient(test::unreachableBaseUrl()); // the slow store goes out of scope
@@ -273,7 +273,7 @@ void BootTest::unreadableStoreAsksTheCandidate()
     if (lockedAtRestore)
         storage->unavailableReason = reason;
     startApp(storage);
-    QVERIFY(waitFor([&] { return !m_notifier->loading(); }));
+    QVERIFY(waitUntil([&] { return !m_notifier->loading(); }));
     if (!lockedAtRestore) {
         QVERIFY(m_notifier->signedIn());
         storage->unavailableReason = reason;
@@ -286,7 +286,7 @@ void BootTest::unreadableStoreAsksTheCandidate()
     splash.retry();
     splash.start();
     m_clock->advance(900ms);
-    QVERIFY(waitFor([&] { return !splash.storeFailure().isEmpty(); }));
+    QVERIFY(waitUntil([&] { return !splash.storeFailure().isEmpty(); }));
     QCOMPARE(splash.storeFailure(), QStringLiteral("Your saved sign-in could not be read: The keyring is locked."));
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
@@ -301,10 +301,10 @@ void BootTest::unreadableStoreAsksTheCandidate()
         splash.continueWithoutSignIn();
     if (expected.isEmpty()) {
         // Still locked: the message shows again (cleared while trying, then set).
-        QVERIFY(waitFor([&] { return failureShown.size() == 3; }));
+        QVERIFY(waitUntil([&] { return failureShown.size() == 3; }));
         QCOMPARE(splash.storeFailure(), QStringLiteral("Your saved sign-in could not be read: The keyring is locked."));
     } else {
-        QVERIFY(waitFor([&] { return !m_log->entries.isEmpty(); }));
+        QVERIFY(waitUntil([&] { return !m_log->entries.isEmpty(); }));
         QVERIFY(splash.storeFailure().isEmpty());
     }
     for (int i = 0; i < 10; ++i)

@@ -56,7 +56,7 @@ private:
     void freshSignInState(MemorySecureStorage *storage)
     {
         m_notifier = new AuthNotifier(AuthService(ApiClient::instance(), storage));
-        QVERIFY(waitFor([&] { return !m_notifier->loading(); }));
+        QVERIFY(waitUntil([&] { return !m_notifier->loading(); }));
     }
     static void fillValidSignup(SignupBackend &form)
     {
@@ -87,7 +87,7 @@ void LoginSignupTest::loginTrimsPhoneKeepsPasswordAndGoesHome()
     QVERIFY(login.submitting());
     QVERIFY(login.error().isEmpty());
 
-    QVERIFY(waitFor([&] { return !m_log->entries.isEmpty(); }));
+    QVERIFY(waitUntil([&] { return !m_log->entries.isEmpty(); }));
     QCOMPARE(m_log->entries, QStringList{"go /home"});
     QCOMPARE(service.requestsTo(kLogin).value(0).json(),
              (QJsonObject{{"phone", "08012345678"}, {"password", " pass word "}}));
@@ -129,7 +129,7 @@ void LoginSignupTest::loginNeedsBothFields()
         QVERIFY(service.requests.isEmpty());
         return;
     }
-    QVERIFY(waitFor([&] { return !login.submitting(); }));
+    QVERIFY(waitUntil([&] { return !login.submitting(); }));
     QCOMPARE(service.requestsTo(kLogin).value(0).json().value("password"), QJsonValue(password));
     QCOMPARE(login.error(), QStringLiteral("Wrong phone number or password."));
 }
@@ -173,7 +173,7 @@ void LoginSignupTest::loginFailureText()
     login.setProperty("phone", "0801");
     login.setProperty("password", "secret");
     login.submit();
-    QVERIFY(waitFor([&] { return !login.submitting(); }));
+    QVERIFY(waitUntil([&] { return !login.submitting(); }));
     QCOMPARE(login.error(), error);
     QVERIFY(m_log->entries.isEmpty());
     QVERIFY(!m_notifier->signedIn());
@@ -197,7 +197,7 @@ void LoginSignupTest::loginScreenGoneShowsNothing()
     login->submit();
     delete login;
     // The login still completes and publishes the candidate, but nothing navigates.
-    QVERIFY(waitFor([&] { return m_notifier->signedIn(); }));
+    QVERIFY(waitUntil([&] { return m_notifier->signedIn(); }));
     QCoreApplication::processEvents();
     QVERIFY(m_log->entries.isEmpty());
 }
@@ -314,7 +314,7 @@ void LoginSignupTest::signupSendsSelectionOrderAndConfirms()
     QSignalSpy registered(&form, &SignupBackend::registered);
     form.submit();
     QVERIFY(form.submitting());
-    QVERIFY(waitFor([&] { return registered.size() == 1; }));
+    QVERIFY(waitUntil([&] { return registered.size() == 1; }));
 
     const auto sent = service.requestsTo(kSignup);
     QCOMPARE(sent.size(), 1);
@@ -371,7 +371,7 @@ void LoginSignupTest::signupRefusalShowsServerMessage()
     fillValidSignup(form);
     QSignalSpy registered(&form, &SignupBackend::registered);
     form.submit();
-    QVERIFY(waitFor([&] { return !form.submitting(); }));
+    QVERIFY(waitUntil([&] { return !form.submitting(); }));
     QCOMPARE(form.error(), error);
     QCOMPARE(registered.size(), 0);
     QCOMPARE(form.selectedCount(), 4);

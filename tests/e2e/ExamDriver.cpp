@@ -9,8 +9,8 @@
 #include "providers/practice/PracticeNotifier.h"
 #include "services/accounts/AuthService.h"
 #include "shell/AppRouter.h"
-#include "shell/AppStartup.h"
 #include "support/Await.h"
+#include "support/RootWindow.h"
 #include "support/ScreenQuery.h"
 
 #include <QCoreApplication>
@@ -80,16 +80,11 @@ bool ExamDriver::open(const QStringList &serviceArgs)
     settings.apiBase = m_service.base();
     AppSettings::setInstance(settings);
 
-    prepareApplication();
     m_engine = std::make_unique<QQmlApplicationEngine>();
-    m_window = loadRoot(*m_engine);
+    QString failure;
+    m_window = openRootWindow(*m_engine, failure, 10000);
     if (!m_window)
-        return fail(QStringLiteral("the root window did not load"));
-    prepareWindow(m_window);
-    if (!QTest::qWaitForWindowExposed(m_window))
-        return fail(QStringLiteral("the window was never shown"));
-    if (!waitFor([this] { return m_window->property("screensReady").toBool(); }))
-        return fail(QStringLiteral("the screens were never built"));
+        return fail(failure);
     AuthNotifier *auth = AuthNotifier::instance();
     if (!waitFor([auth] { return !auth->state().loading(); }))
         return fail(QStringLiteral("the sign-in holder never settled"));
@@ -106,15 +101,7 @@ bool ExamDriver::open(const QStringList &serviceArgs)
 
 QObject *ExamDriver::backend(const char *className) const
 {
-    QQuickItem *screen = currentScreen(m_window);
-    if (!screen)
-        return nullptr;
-    const QList<QObject *> all = screen->findChildren<QObject *>();
-    for (QObject *child : all) {
-        if (child->inherits(className))
-            return child;
-    }
-    return nullptr;
+    return findBackendOnCurrentScreen(m_window, className);
 }
 
 QVariant ExamDriver::exam(const char *property) const
@@ -125,8 +112,7 @@ QVariant ExamDriver::exam(const char *property) const
 
 bool ExamDriver::settled() const
 {
-    auto *stack = m_window->property("stackView").value<QQuickItem *>();
-    return stack && !stack->property("busy").toBool();
+    return screensSettled(m_window);
 }
 
 bool ExamDriver::startFromSetup(const QString &mode, const QString &subject, int year)

@@ -1,14 +1,11 @@
 #include "HomeFixture.h"
 
-#include "core/ApiClient.h"
 #include "core/Preferences.h"
 #include "core/SecureStorage.h"
 #include "features/home/PracticeCalls.h"
 #include "models/accounts/User.h"
 #include "providers/accounts/AuthNotifier.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QHttpServerRequest>
 #include <QJsonDocument>
 #include <QTimer>
@@ -104,25 +101,8 @@ MemorySecureStorage *installApi(const QUrl &base, const QTemporaryDir &folder)
     auto *storage = new MemorySecureStorage();
     SecureStorage::setInstance(storage);
     Preferences::setInstance(new Preferences(folder.filePath(QStringLiteral("preferences.json"))));
-
-    ApiClient::Config config;
-    config.baseUrl = base;
-    config.connectTimeout = std::chrono::milliseconds(2000);
-    config.receiveTimeout = std::chrono::milliseconds(4000);
-    ApiClient::configureForTesting(config);
+    pointApiAt(base);
     return storage;
-}
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
 }
 
 namespace {

@@ -5,8 +5,7 @@
 // the test's own.
 
 #include "core/MemorySecureStorage.h"
-#include "support/RecordedRequest.h"
-#include "support/TestServer.h"
+#include "support/LoopbackApi.h"
 
 #include <QHash>
 #include <QHttpServerResponder>
@@ -66,9 +65,6 @@ private:
 // The API client at `base` (short time-outs), a fresh in-memory store and a fresh preferences file in
 // `folder`. Returns the store.
 MemorySecureStorage *installApi(const QUrl &base, const QTemporaryDir &folder);
-
-// Runs the event loop until `done` holds or `timeoutMs` passes; returns `done()`.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000);
 
 // Scripted practice controller calls (resume, demo start, reset) for the home and welcome screens:
 // records every call and answers with the scripted outcome, at once or when released.

@@ -9,7 +9,7 @@
 #include "providers/practice/PracticeNotifier.h"
 #include "shell/AppNotices.h"
 #include "shell/AppRouter.h"
-#include "shell/AppStartup.h"
+#include "support/RootWindow.h"
 #include "support/ScreenQuery.h"
 
 #include <QGuiApplication>
@@ -38,23 +38,13 @@ class PracticeScreenTest : public QObject
     PracticeServer::Handler m_start;
     PracticeServer::Handler m_current;
 
-    QQuickItem *stackView() const { return m_window->property("stackView").value<QQuickItem *>(); }
-    bool settled() const { return !stackView()->property("busy").toBool(); }
+    bool settled() const { return screensSettled(m_window); }
     QObject *find(const QString &name) const { return findOnCurrentScreen(m_window, name); }
-    bool isOpen(const QString &name) const
-    {
-        QObject *o = find(name);
-        return o && o->property("opened").toBool();
-    }
+    bool isOpen(const QString &name) const { return isOpenOnCurrentScreen(m_window, name); }
     QVariant screenValue(const char *property) const
     {
-        QQuickItem *screen = currentScreen(m_window);
-        const QList<QObject *> all = screen->findChildren<QObject *>();
-        for (QObject *child : all) {
-            if (child->inherits("tuvek::PracticeScreenBackend"))
-                return child->property(property);
-        }
-        return {};
+        QObject *backend = findBackendOnCurrentScreen(m_window, "tuvek::PracticeScreenBackend");
+        return backend ? backend->property(property) : QVariant();
     }
     QVariantList states() const { return screenValue("optionStates").toList(); }
     void click(const QString &name)
@@ -112,13 +102,10 @@ private Q_SLOTS:
         AppSettings settings = AppSettings::instance();
         settings.apiBase = m_server->baseUrl();
         AppSettings::setInstance(settings);
-        prepareApplication();
         m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_window = loadRoot(*m_engine);
-        QVERIFY(m_window);
-        prepareWindow(m_window);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        QTRY_VERIFY(m_window->property("screensReady").toBool());
+        QString failure;
+        m_window = openRootWindow(*m_engine, failure);
+        QVERIFY2(m_window, qPrintable(failure));
     }
     void cleanupTestCase()
     {

@@ -79,23 +79,17 @@ QList<RecordedRequest> ResultsFixture::requestsTo(const QString &path) const
     return found;
 }
 
-static bool settled(QQuickWindow *window)
-{
-    auto *stack = window->property("stackView").value<QQuickItem *>();
-    return stack && !stack->property("busy").toBool();
-}
-
 bool ResultsFixture::open(const QString &path)
 {
     if (!appRouter().go(path))
         return false;
-    return waitUntil([this] { return settled(m_window); });
+    return waitUntil([this] { return screensSettled(m_window); });
 }
 
 bool ResultsFixture::push(const QString &path)
 {
     appRouter().push(path);
-    return waitUntil([this] { return settled(m_window); });
+    return waitUntil([this] { return screensSettled(m_window); });
 }
 
 QObject *ResultsFixture::find(const QString &name) const

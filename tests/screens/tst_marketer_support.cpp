@@ -1,46 +1,16 @@
 #include "tst_marketer_support.h"
 
-#include "core/ApiClient.h"
 #include "core/SecureStorage.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QHttpServerResponse>
 #include <QJsonArray>
-#include <QJsonDocument>
 
 namespace tuvek::test {
 
 MarketerServer::MarketerServer()
+    : CannedService({kMarketerLogin, kMarketerRegister, kMarketerStatus, kMarketerInbox, kCandidateRefresh,
+                     kCandidateMe},
+                    QByteArrayLiteral("{\"success\":false}"))
 {
-    for (const QString &path : {kMarketerLogin, kMarketerRegister, kMarketerStatus, kMarketerInbox,
-                                kCandidateRefresh, kCandidateMe}) {
-        server.http().route(path, [this, path](const QHttpServerRequest &request) {
-            requests.append(RecordedRequest::from(request));
-            const auto canned = m_replies.value(path, {404, QByteArrayLiteral("{\"success\":false}")});
-            return QHttpServerResponse(QByteArrayLiteral("application/json"), canned.second,
-                                       QHttpServerResponse::StatusCode(canned.first));
-        });
-    }
-}
-
-void MarketerServer::reply(const QString &path, const QJsonObject &body, int status)
-{
-    replyRaw(path, QJsonDocument(body).toJson(QJsonDocument::Compact), status);
-}
-
-void MarketerServer::replyRaw(const QString &path, const QByteArray &body, int status)
-{
-    m_replies.insert(path, {status, body});
-}
-
-QList<RecordedRequest> MarketerServer::requestsTo(const QString &path) const
-{
-    QList<RecordedRequest> matching;
-    for (const RecordedRequest &request : requests)
-        if (request.path == path)
-            matching.append(request);
-    return matching;
 }
 
 MarketerEnv::MarketerEnv(const QUrl &base)
@@ -56,12 +26,7 @@ MarketerEnv::MarketerEnv(const QUrl &base)
     SecureStorage::setInstance(storage);
     preferences = std::make_unique<Preferences>(dir.filePath(QStringLiteral("prefs.json")));
     Preferences::setInstance(preferences.get());
-    ApiClient::Config config;
-    config.baseUrl = base;
-    config.connectTimeout = std::chrono::milliseconds(2000);
-    config.receiveTimeout = std::chrono::milliseconds(4000);
-    config.storage = storage;
-    ApiClient::configureForTesting(config);
+    pointApiAt(base, storage);
 }
 
 MarketerEnv::~MarketerEnv()
@@ -109,18 +74,6 @@ QJsonObject inboxReply(const QList<qint64> &ids)
         items.append(QJsonObject{{"id", id}, {"title", QStringLiteral("Message %1").arg(id)},
                                  {"message", "Hello"}, {"sent_at", "2026-03-05T14:07:00Z"}});
     return QJsonObject{{"success", true}, {"items", items}, {"next_before_id", QJsonValue::Null}};
-}
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
 }
 
 } // namespace tuvek::test

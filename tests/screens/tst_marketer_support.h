@@ -4,16 +4,13 @@
 // pointed at it, an in-memory encrypted store and a preferences file of the test's own.
 #include "core/MemorySecureStorage.h"
 #include "core/Preferences.h"
-#include "support/RecordedRequest.h"
-#include "support/TestServer.h"
+#include "support/LoopbackApi.h"
 
-#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
-#include <functional>
 #include <memory>
 
 namespace tuvek::test {
@@ -25,20 +22,11 @@ inline const QString kMarketerInbox = QStringLiteral("/app/v1/notifications/mark
 inline const QString kCandidateRefresh = QStringLiteral("/app/v1/auth/refresh");
 inline const QString kCandidateMe = QStringLiteral("/app/v1/auth/me");
 
-class MarketerServer
+// Answers the paths above; one without a reply answers 404 {"success":false}.
+class MarketerServer : public CannedService
 {
 public:
     MarketerServer();
-    // Every request to `path` gets `body` with `status` (404 {"success":false} until set).
-    void reply(const QString &path, const QJsonObject &body, int status = 200);
-    void replyRaw(const QString &path, const QByteArray &body, int status);
-    QList<RecordedRequest> requestsTo(const QString &path) const;
-
-    TestServer server;
-    QList<RecordedRequest> requests;
-
-private:
-    QHash<QString, QPair<int, QByteArray>> m_replies;
 };
 
 // The stores and the API client of one test: fresh on every construction.
@@ -66,7 +54,5 @@ inline QByteArray j(const char *text)
 {
     return QByteArray(text).replace('\'', '"');
 }
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000);
 
 } // namespace tuvek::test

@@ -12,6 +12,12 @@ QQuickItem *currentScreen(QQuickWindow *window)
     return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
 }
 
+bool screensSettled(QQuickWindow *window)
+{
+    auto *stack = window->property("stackView").value<QQuickItem *>();
+    return stack && !stack->property("busy").toBool();
+}
+
 QObject *findOnCurrentScreen(QQuickWindow *window, const QString &name)
 {
     QQuickItem *screen = currentScreen(window);
@@ -27,6 +33,24 @@ QObject *findOnCurrentScreen(QQuickWindow *window, const QString &name)
                     pending.append(child);
     }
     return nullptr;
+}
+
+QObject *findBackendOnCurrentScreen(QQuickWindow *window, const char *className)
+{
+    QQuickItem *screen = currentScreen(window);
+    if (!screen)
+        return nullptr;
+    const QList<QObject *> all = screen->findChildren<QObject *>();
+    for (QObject *child : all)
+        if (child->inherits(className))
+            return child;
+    return nullptr;
+}
+
+bool isOpenOnCurrentScreen(QQuickWindow *window, const QString &name)
+{
+    QObject *o = findOnCurrentScreen(window, name);
+    return o && o->property("opened").toBool();
 }
 
 bool inheritsClass(const QMetaObject *mo, const char *className)
