@@ -16,11 +16,6 @@
 
 namespace tuvek::test {
 
-bool waitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    return QTest::qWaitFor(done, timeoutMs);
-}
-
 ResultsFixture::ResultsFixture()
 {
     for (const char *path : {"/app/v1/results", "/app/v1/practice/review", "/app/v1/auth/logout"}) {

@@ -5,6 +5,7 @@
 // screens and reach their items.
 
 #include "core/MemorySecureStorage.h"
+#include "support/LoopbackApi.h" // waitUntil
 #include "support/RecordedRequest.h"
 #include "support/TestServer.h"
 
@@ -57,8 +58,5 @@ private:
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
 };
-
-// Runs the event loop until `done` holds or `timeoutMs` passes; returns `done()`.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000);
 
 } // namespace tuvek::test
