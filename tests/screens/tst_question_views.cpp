@@ -4,6 +4,9 @@
 #include "features/practice/widgets/QuestionText.h"
 
 #include <QTest>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
 
 using namespace tuvek;
 
@@ -18,6 +21,8 @@ class QuestionViewsTest : public QObject
 private Q_SLOTS:
     void prepare_data();
     void prepare();
+    void preparedImageAddresses_data();
+    void preparedImageAddresses();
     void optionStates();
     void optionNames_data();
     void optionNames();
@@ -53,10 +58,17 @@ void QuestionViewsTest::prepare_data()
         << true;
     QTest::newRow("address is escaped inside the tag")
         << "![a](https://x.ng/a.png?w=1&h=\"2\")"
-        << "<img src=\"https://x.ng/a.png?w=1&amp;h=&quot;2&quot;\" alt=\"a\"" + kStyle << true;
+        << "<img src=\"https://x.ng/a.png?w&#61;1&amp;h&#61;&quot;2&quot;\" alt=\"a\"" + kStyle << true;
     QTest::newRow("service HTML around an image is kept")
         << "<b>Look</b> ![a](https://x.ng/a.png)"
         << "<b>Look</b> <img src=\"https://x.ng/a.png\" alt=\"a\"" + kStyle << true;
+    // "src=" inside a value of a tag made here is not a second address: the picture stays.
+    QTest::newRow("service HTML, address with src= in its query")
+        << "<b>Look</b> ![a](https://x.ng/a.png?src=1)"
+        << "<b>Look</b> <img src=\"https://x.ng/a.png?src&#61;1\" alt=\"a\"" + kStyle << true;
+    QTest::newRow("service HTML, alternative text with src=")
+        << "<b>Look</b> ![src=\"x\"](https://x.ng/a.png)"
+        << "<b>Look</b> <img src=\"https://x.ng/a.png\" alt=\"src&#61;&quot;x&quot;\"" + kStyle << true;
     // Only http(s) and inline data images load.
     QTest::newRow("file image is not loaded") << "See ![map](file:///etc/passwd)" << "See map" << true;
     QTest::newRow("qrc image is not loaded") << "![logo](qrc:/Tuvek/assets/logo.png)" << "logo" << true;
@@ -64,7 +76,7 @@ void QuestionViewsTest::prepare_data()
     QTest::newRow("protocol-relative image is not loaded") << "![a](//evil.ng/a.png)" << "a" << true;
     QTest::newRow("data image is inline")
         << "![dot](data:image/png;base64,iVBORw0KGgo=)"
-        << "<img src=\"data:image/png;base64,iVBORw0KGgo=\" alt=\"dot\"" + kStyle << true;
+        << "<img src=\"data:image/png;base64,iVBORw0KGgo&#61;\" alt=\"dot\"" + kStyle << true;
     QTest::newRow("service img tag with a file address is dropped")
         << "<p>A <img src='file:///etc/hosts' width=\"10\"> B</p>" << "<p>A  B</p>" << true;
     QTest::newRow("service img tag with a root-relative address gets the origin")
@@ -83,6 +95,44 @@ void QuestionViewsTest::prepare_data()
         << "<p style=\"color:red;background-image:none\">x</p>" << true;
     QTest::newRow("service img tag with https stays")
         << "<img src=\"https://x.ng/t.png\">" << "<img src=\"https://x.ng/t.png\">" << true;
+    QTest::newRow("service img tag address is escaped once")
+        << "<img src=\"https://x.ng/t.png?a=1&amp;b=2\">" << "<img src=\"https://x.ng/t.png?a&#61;1&amp;b&#61;2\">"
+        << true;
+}
+
+// What rich text loads: every picture of the prepared text, as Qt's HTML parser reads its address.
+void QuestionViewsTest::preparedImageAddresses_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QStringList>("addresses");
+    QTest::newRow("markdown image with a query")
+        << "![a](https://x.ng/a.png?w=1&h=\"2\")" << QStringList{"https://x.ng/a.png?w=1&h=\"2\""};
+    QTest::newRow("inline data image keeps its padding")
+        << "![dot](data:image/png;base64,iVBORw0KGgo=)" << QStringList{"data:image/png;base64,iVBORw0KGgo="};
+    QTest::newRow("markdown image with a query inside service HTML")
+        << "<b>L</b> ![a](https://x.ng/a.png?w=1&h=2)" << QStringList{"https://x.ng/a.png?w=1&h=2"};
+    QTest::newRow("address with src= inside service HTML")
+        << "<b>L</b> ![src=x](https://x.ng/a.png?src=1)" << QStringList{"https://x.ng/a.png?src=1"};
+    QTest::newRow("service img tag with an escaped ampersand")
+        << "<p><img src=\"/t.png?a=1&amp;b=2\"></p>" << QStringList{"https://api.example.ng/t.png?a=1&b=2"};
+    QTest::newRow("numeric references in a service address")
+        << "<img src=\"https://x.ng/&#97;&#x62;.png\">" << QStringList{"https://x.ng/ab.png"};
+}
+
+void QuestionViewsTest::preparedImageAddresses()
+{
+    QFETCH(QString, input);
+    QFETCH(QStringList, addresses);
+    const PreparedText p = prepareQuestionText(input, kBase);
+    QVERIFY(p.html);
+    QTextDocument document;
+    document.setHtml(p.text);
+    QStringList loaded;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                loaded << it.fragment().charFormat().toImageFormat().name();
+    QCOMPARE(loaded, addresses);
 }
 
 void QuestionViewsTest::prepare()

@@ -85,12 +85,55 @@ QString withoutBackgrounds(const QString &html)
     return out;
 }
 
+// A value for a quoted attribute of a tag made here. "=" is written as a character reference too, so that
+// no value (an address with "?src=1", alternative text "src=x") reads as another attribute to the checks
+// below; the rich-text parser turns it back into "=".
+QString attributeValue(const QString &value)
+{
+    QString out = value.toHtmlEscaped();
+    out.replace(u'=', u"&#61;"_s);
+    return out;
+}
+
 // Plain text as HTML: escaped, line breaks kept.
 QString escapedText(const QString &text)
 {
     QString out = text.toHtmlEscaped();
     out.replace(u"\r\n"_s, u"\n"_s);
     out.replace(u'\n', u"<br/>"_s);
+    return out;
+}
+
+const QRegularExpression &characterReference()
+{
+    static const QRegularExpression re(uR"(&(?:#([0-9]{1,7})|#[xX]([0-9A-Fa-f]{1,6})|(amp|lt|gt|quot|apos));)"_s);
+    return re;
+}
+
+// An attribute value as the rich-text parser reads it: character references ("&amp;", "&#61;") replaced.
+QString decodedAttributeValue(const QString &value)
+{
+    if (!value.contains(u'&'))
+        return value;
+    QString out;
+    qsizetype from = 0;
+    for (auto it = characterReference().globalMatch(value); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += value.mid(from, m.capturedStart(0) - from);
+        from = m.capturedEnd(0);
+        bool ok = false;
+        const uint code = m.hasCaptured(1) ? m.captured(1).toUInt(&ok, 10)
+                          : m.hasCaptured(2) ? m.captured(2).toUInt(&ok, 16) : 0;
+        if (ok) {
+            if (code > 0 && code <= 0x10FFFF && !QChar::isSurrogate(code))
+                out += QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
+            continue;
+        }
+        const QString name = m.captured(3);
+        out += name == u"amp"_s ? u"&"_s : name == u"lt"_s ? u"<"_s : name == u"gt"_s ? u">"_s
+             : name == u"quot"_s ? u"\""_s : u"'"_s;
+    }
+    out += value.mid(from);
     return out;
 }
 
@@ -101,12 +144,13 @@ QString checkedImageTag(const QString &tag, const QUrl &apiBase)
     // A second address (rich text takes the last one) or one without quotes is not checked: no picture.
     if (!src.hasMatch() || tag.count(srcName()) != 1)
         return {};
-    const QString address = loadableImageAddress(src.captured(2), apiBase);
+    // The address is checked as the parser will read it, and written back escaped once.
+    const QString address = loadableImageAddress(decodedAttributeValue(src.captured(2)), apiBase);
     if (address.isEmpty())
         return {};
     QString out = tag;
     out.replace(src.capturedStart(0), src.capturedLength(0),
-                u"src=\""_s + address.toHtmlEscaped() + u'"');
+                u"src=\""_s + attributeValue(address) + u'"');
     return out;
 }
 
@@ -142,13 +186,13 @@ PreparedText prepareQuestionText(const QString &text, const QUrl &apiBase)
         const QRegularExpressionMatch m = it.next();
         appendText(last, m.capturedStart(0));
         last = m.capturedEnd(0);
-        const QString alt = m.captured(1).toHtmlEscaped();
+        const QString alt = m.captured(1);
         const QString address = loadableImageAddress(m.captured(2), apiBase);
         if (address.isEmpty()) {
-            out += alt;
+            out += alt.toHtmlEscaped();
             continue;
         }
-        out += u"<img src=\""_s + address.toHtmlEscaped() + u"\" alt=\""_s + alt
+        out += u"<img src=\""_s + attributeValue(address) + u"\" alt=\""_s + attributeValue(alt)
             + u"\" style=\"max-width:100%;height:auto;display:block;margin:8px 0;\"/>"_s;
     }
     appendText(last, text.size());
