@@ -69,22 +69,31 @@ const QRegularExpression &cssUrl()
     return re;
 }
 
-// The service's own tags without background pictures: rich text would load them from any address.
-QString withoutBackgrounds(const QString &html)
+// `text` with every match of `re` replaced by what `replacement` makes of it.
+template<typename Replacement>
+QString replaceEach(const QString &text, const QRegularExpression &re, Replacement replacement)
 {
     QString out;
     qsizetype from = 0;
-    for (auto it = openingTag().globalMatch(html); it.hasNext();) {
+    for (auto it = re.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        out += html.mid(from, m.capturedStart(0) - from);
+        out += text.mid(from, m.capturedStart(0) - from);
+        out += replacement(m);
+        from = m.capturedEnd(0);
+    }
+    out += text.mid(from);
+    return out;
+}
+
+// The service's own tags without background pictures: rich text would load them from any address.
+QString withoutBackgrounds(const QString &html)
+{
+    return replaceEach(html, openingTag(), [](const QRegularExpressionMatch &m) {
         QString tag = m.captured(0);
         tag.remove(backgroundAttribute());
         tag.replace(cssUrl(), u"none"_s);
-        out += tag;
-        from = m.capturedEnd(0);
-    }
-    out += html.mid(from);
-    return out;
+        return tag;
+    });
 }
 
 // A value for a quoted attribute of a tag made here. "=" and "(" are written as character references too,
@@ -118,26 +127,17 @@ QString decodedAttributeValue(const QString &value)
 {
     if (!value.contains(u'&'))
         return value;
-    QString out;
-    qsizetype from = 0;
-    for (auto it = characterReference().globalMatch(value); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out += value.mid(from, m.capturedStart(0) - from);
-        from = m.capturedEnd(0);
+    return replaceEach(value, characterReference(), [](const QRegularExpressionMatch &m) -> QString {
         bool ok = false;
         const uint code = m.hasCaptured(1) ? m.captured(1).toUInt(&ok, 10)
                           : m.hasCaptured(2) ? m.captured(2).toUInt(&ok, 16) : 0;
-        if (ok) {
-            if (code > 0 && code <= 0x10FFFF && !QChar::isSurrogate(code))
-                out += QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
-            continue;
-        }
+        if (ok)
+            return code > 0 && code <= 0x10FFFF && !QChar::isSurrogate(code)
+                       ? QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1) : QString();
         const QString name = m.captured(3);
-        out += name == u"amp"_s ? u"&"_s : name == u"lt"_s ? u"<"_s : name == u"gt"_s ? u">"_s
+        return name == u"amp"_s ? u"&"_s : name == u"lt"_s ? u"<"_s : name == u"gt"_s ? u">"_s
              : name == u"quot"_s ? u"\""_s : u"'"_s;
-    }
-    out += value.mid(from);
-    return out;
+    });
 }
 
 // An <img> tag of the service's own HTML with its address made loadable, or nothing.
@@ -162,16 +162,8 @@ QString checkedImages(const QString &html, const QUrl &apiBase)
 {
     if (!html.contains(u"<img"_s, Qt::CaseInsensitive))
         return html;
-    QString checked;
-    qsizetype from = 0;
-    for (auto it = htmlImageTag().globalMatch(html); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        checked += html.mid(from, m.capturedStart(0) - from);
-        checked += checkedImageTag(m.captured(0), apiBase);
-        from = m.capturedEnd(0);
-    }
-    checked += html.mid(from);
-    return checked;
+    return replaceEach(html, htmlImageTag(),
+                       [&apiBase](const QRegularExpressionMatch &m) { return checkedImageTag(m.captured(0), apiBase); });
 }
 
 // The service's HTML with only loadable pictures and no backgrounds. Taking something out can join what
