@@ -44,7 +44,7 @@ for t in "${targets[@]}"; do
   # Inputs named by hand (seeds) and crash inputs always stay; only the fuzzer's own (named by their
   # SHA-1) are reduced.
   merged="$(mktemp -d)"
-  find "$corpus" -type f ! -regex '.*/[0-9a-f]\{40\}' -exec cp {} "$merged"/ \;
+  find "$corpus" -type f -regextype posix-extended ! -regex '.*/[0-9a-f]{40}' -exec cp {} "$merged"/ \;
   if "$build/fuzz/fuzz_$t" -merge=1 -max_len=16384 -timeout=10 -rss_limit_mb=2048 "$merged" "$corpus" \
       >"$build/fuzz_$t.merge.log" 2>&1; then
     before=$(find "$corpus" -type f | wc -l)
