@@ -41,7 +41,10 @@ for t in "${targets[@]}"; do
     echo "fuzz_$t found a crash (exit $rc); see $build/fuzz_$t.log and $crashes/"
   fi
   # Keep only the inputs that reach code no other input reaches, so the corpus in the tree stays small.
+  # Inputs named by hand (seeds) and crash inputs always stay; only the fuzzer's own (named by their
+  # SHA-1) are reduced.
   merged="$(mktemp -d)"
+  find "$corpus" -type f ! -regex '.*/[0-9a-f]\{40\}' -exec cp {} "$merged"/ \;
   if "$build/fuzz/fuzz_$t" -merge=1 -max_len=16384 -timeout=10 -rss_limit_mb=2048 "$merged" "$corpus" \
       >"$build/fuzz_$t.merge.log" 2>&1; then
     before=$(find "$corpus" -type f | wc -l)
@@ -52,5 +55,5 @@ for t in "${targets[@]}"; do
     echo "corpus left as it is: merging failed (see $build/fuzz_$t.merge.log)"
   fi
   # Crash inputs join the corpus after the reduction, so the replay test always keeps them.
-  cp "$crashes"/* "$corpus"/ 2>/dev/null || true
+  cp "$crashes"/crash-* "$corpus"/ 2>/dev/null || true
 done
