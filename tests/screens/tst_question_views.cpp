@@ -95,6 +95,11 @@ void QuestionViewsTest::prepare_data()
         << "<p style=\"color:red;background-image:none\">x</p>" << true;
     QTest::newRow("service img tag with https stays")
         << "<img src=\"https://x.ng/t.png\">" << "<img src=\"https://x.ng/t.png\">" << true;
+    // Taking a tag or an attribute out must not leave a new, unchecked picture behind.
+    QTest::newRow("a dropped tag joining the text around it")
+        << "<p><im<img>g src=\"file:///etc/passwd\"></p>" << "<p></p>" << true;
+    QTest::newRow("a dropped background joining an address")
+        << "<p><img sr background=\"y\"c=\"file:///e\"></p>" << "<p></p>" << true;
     QTest::newRow("service img tag address is escaped once")
         << "<img src=\"https://x.ng/t.png?a=1&amp;b=2\">" << "<img src=\"https://x.ng/t.png?a&#61;1&amp;b&#61;2\">"
         << true;

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QVariantMap>
 
+#include <optional>
+
 namespace tuvek {
 
 using namespace Qt::StringLiterals;
@@ -154,6 +156,37 @@ QString checkedImageTag(const QString &tag, const QUrl &apiBase)
     return out;
 }
 
+// Every <img> tag with its address made loadable; tags without a loadable address are dropped.
+QString checkedImages(const QString &html, const QUrl &apiBase)
+{
+    if (!html.contains(u"<img"_s, Qt::CaseInsensitive))
+        return html;
+    QString checked;
+    qsizetype from = 0;
+    for (auto it = htmlImageTag().globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        checked += html.mid(from, m.capturedStart(0) - from);
+        checked += checkedImageTag(m.captured(0), apiBase);
+        from = m.capturedEnd(0);
+    }
+    checked += html.mid(from);
+    return checked;
+}
+
+// The service's HTML with only loadable pictures and no backgrounds. Taking something out can join what
+// was around it into a new tag ("<im<img>g src=...>"), so the passes repeat until nothing changes; text
+// that keeps changing is not shown as HTML at all.
+std::optional<QString> safeHtml(QString html, const QUrl &apiBase)
+{
+    for (int pass = 0; pass < 8; ++pass) {
+        const QString next = checkedImages(withoutBackgrounds(html), apiBase);
+        if (next == html)
+            return html;
+        html = next;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QString loadableImageAddress(const QString &address, const QUrl &apiBase)
@@ -197,21 +230,12 @@ PreparedText prepareQuestionText(const QString &text, const QUrl &apiBase)
     }
     appendText(last, text.size());
 
-    if (ownHtml && out.contains(u"<img"_s, Qt::CaseInsensitive)) {
-        // The service's own image tags: only loadable addresses stay.
-        QString checked;
-        qsizetype from = 0;
-        for (auto it = htmlImageTag().globalMatch(out); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            checked += out.mid(from, m.capturedStart(0) - from);
-            checked += checkedImageTag(m.captured(0), apiBase);
-            from = m.capturedEnd(0);
-        }
-        checked += out.mid(from);
-        out = checked;
+    if (ownHtml) {
+        const std::optional<QString> safe = safeHtml(out, apiBase);
+        if (!safe)
+            return {text, false};
+        out = *safe;
     }
-    if (ownHtml)
-        out = withoutBackgrounds(out);
     // Escaped text is HTML even when every image was dropped.
     return {out, true};
 }
