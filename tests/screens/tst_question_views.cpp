@@ -112,6 +112,10 @@ void QuestionViewsTest::preparedImageAddresses_data()
     QTest::addColumn<QStringList>("addresses");
     QTest::newRow("markdown image with a query")
         << "![a](https://x.ng/a.png?w=1&h=\"2\")" << QStringList{"https://x.ng/a.png?w=1&h=\"2\""};
+    QTest::newRow("address with url( inside service HTML")
+        << "<b>L</b> ![a](https://x.ng/a.png?f=url(x)" << QStringList{"https://x.ng/a.png?f=url(x"};
+    QTest::newRow("CSS picture without its closing bracket leaves the tag whole")
+        << "<p style=\"background:url(x\"><img src=\"https://x.ng/t.png\"></p>" << QStringList{"https://x.ng/t.png"};
     QTest::newRow("inline data image keeps its padding")
         << "![dot](data:image/png;base64,iVBORw0KGgo=)" << QStringList{"data:image/png;base64,iVBORw0KGgo="};
     QTest::newRow("markdown image with a query inside service HTML")

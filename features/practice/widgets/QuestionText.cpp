@@ -65,7 +65,7 @@ const QRegularExpression &backgroundAttribute()
 
 const QRegularExpression &cssUrl()
 {
-    static const QRegularExpression re(uR"(\burl\s*\([^)]*\)?)"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(uR"(\burl\s*\([^)>"']*\)?)"_s, QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 
@@ -87,13 +87,14 @@ QString withoutBackgrounds(const QString &html)
     return out;
 }
 
-// A value for a quoted attribute of a tag made here. "=" is written as a character reference too, so that
-// no value (an address with "?src=1", alternative text "src=x") reads as another attribute to the checks
-// below; the rich-text parser turns it back into "=".
+// A value for a quoted attribute of a tag made here. "=" and "(" are written as character references too,
+// so that no value (an address with "?src=1" or "url(", alternative text "src=x") reads as another
+// attribute or a CSS picture to the checks below; the rich-text parser turns them back.
 QString attributeValue(const QString &value)
 {
     QString out = value.toHtmlEscaped();
     out.replace(u'=', u"&#61;"_s);
+    out.replace(u'(', u"&#40;"_s);
     return out;
 }
 
