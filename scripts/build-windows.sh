@@ -184,9 +184,13 @@ win_qtdeclarative() {
   log "Qt QML and Quick $qt_version for Windows"
   local s; s=$(unpack 'qt6-declarative_6.8.2+dfsg.orig.tar.xz' qtdeclarative)
   # shellcheck disable=SC2046
+  # The program uses the Basic style only: the other styles are not built.
   cmake -S "$s" -B "$work/win-qtdeclarative" $(cross_args) -DQT_HOST_PATH="$host" \
     -DQT_HOST_PATH_CMAKE_DIR="$host/lib/cmake" -DBUILD_WITH_PCH=OFF -DQT_BUILD_EXAMPLES=OFF \
-    -DQT_BUILD_TESTS=OFF -DFEATURE_qml_debug=OFF >/dev/null
+    -DQT_BUILD_TESTS=OFF -DFEATURE_qml_debug=OFF -DFEATURE_quickcontrols2_fusion=OFF \
+    -DFEATURE_quickcontrols2_imagine=OFF -DFEATURE_quickcontrols2_material=OFF \
+    -DFEATURE_quickcontrols2_universal=OFF -DFEATURE_quickcontrols2_windows=OFF \
+    -DFEATURE_quickcontrols2_fluentwinui3=OFF -DFEATURE_quick_designer=OFF >/dev/null
   cmake_build_install win-qtdeclarative "$work/win-qtdeclarative"
 }
 
