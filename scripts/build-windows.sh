@@ -104,7 +104,7 @@ host_qtdeclarative() {
 # The shader compiler: Debian's qsb behind the package name and version the Qt $qt_version build asks for.
 # It has no multiview (VR) option, which this program never uses: those variants compile as single-view.
 host_shader_tools() {
-  done_already host-shadertools && return
+  done_already host-shadertools-2 && return
   log "shader compiler adapter"
   local st; st=$(unpack 'qt6-shadertools_6.4.2.orig.tar.xz' qtshadertools)
   local dir="$host/lib/cmake/Qt6ShaderToolsTools"
@@ -122,7 +122,11 @@ done
 eval "exec /usr/lib/qt6/bin/qsb $args"
 EOF
   chmod +x "$host/libexec/qsb"
+  # Debian's macros, taught the two keywords the $qt_version build passes: MULTIVIEW (ignored) and
+  # ZORDER_LOC (the batching input's location, which this qsb takes as --zorder-loc).
   sed -e 's/"BATCHABLE;PRECOMPILE;/"MULTIVIEW;BATCHABLE;PRECOMPILE;/' \
+    -e 's/"PREFIX;BASE;GLSL;HLSL;MSL;OUTPUT_TARGETS"/"PREFIX;BASE;GLSL;HLSL;MSL;OUTPUT_TARGETS;ZORDER_LOC"/' \
+    -e '/list(APPEND qsb_args "-b")/a\            if (arg_ZORDER_LOC)\n                list(APPEND qsb_args "--zorder-loc" "${arg_ZORDER_LOC}")\n            endif()' \
     "$st/tools/qsb/Qt6ShaderToolsMacros.cmake" >"$dir/Qt6ShaderToolsMacros.cmake"
   cat >"$dir/Qt6ShaderToolsToolsConfig.cmake" <<EOF
 if(NOT TARGET Qt6::qsb)
@@ -139,7 +143,7 @@ if(PACKAGE_FIND_VERSION VERSION_EQUAL PACKAGE_VERSION)
   set(PACKAGE_VERSION_EXACT TRUE)
 endif()
 EOF
-  mark_done host-shadertools
+  mark_done host-shadertools-2
 }
 
 # --- Qt and libraries for Windows ---------------------------------------------------------------------
