@@ -168,6 +168,8 @@ cross_args() {
     -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 }
 
+# Stack-clash protection is off: mingw-w64's GCC 12 fails on it with structured exception handling
+# (an internal compiler error in Qt's bundled PCRE2), and Windows probes its stacks itself (__chkstk).
 win_qtbase() {
   done_already win-qtbase && return
   log "Qt base $qt_version for Windows"
@@ -179,7 +181,8 @@ win_qtbase() {
     -DFEATURE_tabletevent=OFF -DFEATURE_androiddeployqt=OFF -DFEATURE_openssl=OFF -DFEATURE_schannel=ON \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_freetype=OFF \
     -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
-    -DFEATURE_system_doubleconversion=OFF -DFEATURE_vulkan=OFF -DFEATURE_icu=OFF >/dev/null
+    -DFEATURE_system_doubleconversion=OFF -DFEATURE_vulkan=OFF -DFEATURE_icu=OFF \
+    -DFEATURE_stack_clash_protection=OFF >/dev/null
   cmake_build_install win-qtbase "$work/win-qtbase"
 }
 
