@@ -162,10 +162,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 EOF
 }
 
+# Qt compiles with -fstack-protector-strong but does not link its runtime (libssp) on mingw-w64: the
+# linker flag brings it in.
 cross_args() {
   echo -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$cache/mingw.cmake" \
     -DCMAKE_INSTALL_PREFIX="$win" -DCMAKE_PREFIX_PATH="$win" \
-    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+    -DCMAKE_SHARED_LINKER_FLAGS=-fstack-protector-strong -DCMAKE_EXE_LINKER_FLAGS=-fstack-protector-strong \
+    -DCMAKE_MODULE_LINKER_FLAGS=-fstack-protector-strong
 }
 
 # Stack-clash protection is off: mingw-w64's GCC 12 fails on it with structured exception handling
@@ -229,7 +233,7 @@ gather() {
   rm -rf "$out" && mkdir -p "$out/platforms" "$out/tls" "$out/qml"
   cp "$root/build-windows/host/tuvek_jamb_app.exe" "$out/TUVEK-JAMB-AI.exe"
   local gcclib; gcclib=$(dirname "$($triple-g++-posix -print-file-name=libstdc++-6.dll)")
-  cp "$gcclib/libstdc++-6.dll" "$gcclib/libgcc_s_seh-1.dll" "$out/"
+  cp "$gcclib/libstdc++-6.dll" "$gcclib/libgcc_s_seh-1.dll" "$gcclib/libssp-0.dll" "$out/"
   cp /usr/$triple/lib/libwinpthread-1.dll "$out/"
   cp "$win/bin/"Qt6{Core,Gui,Network,Qml,QmlModels,QmlWorkerScript,QmlMeta,Quick,QuickControls2,QuickControls2Impl,QuickControls2Basic,QuickControls2BasicStyleImpl,QuickTemplates2,QuickLayouts,QuickShapes,QuickParticles,OpenGL}.dll "$out/" 2>/dev/null || true
   cp "$win/bin/"{qt6keychain,QCoro6Core,QCoro6Network,QCoro6Qml}*.dll "$out/" 2>/dev/null || true
