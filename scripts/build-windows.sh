@@ -172,6 +172,13 @@ cross_args() {
     -DCMAKE_MODULE_LINKER_FLAGS=-fstack-protector-strong
 }
 
+# A Qt module for Windows: its host tools from $host, no examples or tests, no precompiled headers
+# (they defeat ccache).
+qt_cross_args() {
+  echo "$(cross_args)" -DQT_HOST_PATH="$host" -DQT_HOST_PATH_CMAKE_DIR="$host/lib/cmake" \
+    -DBUILD_WITH_PCH=OFF -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
+}
+
 # Stack-clash protection is off: mingw-w64's GCC 12 fails on it with structured exception handling
 # (an internal compiler error in Qt's bundled PCRE2), and Windows probes its stacks itself (__chkstk).
 win_qtbase() {
@@ -179,9 +186,8 @@ win_qtbase() {
   log "Qt base $qt_version for Windows"
   local s; s=$(unpack 'qt6-base_6.8.2+dfsg.orig.tar.xz' qtbase)
   # shellcheck disable=SC2046
-  cmake -S "$s" -B "$work/win-qtbase" $(cross_args) -DQT_HOST_PATH="$host" \
-    -DQT_HOST_PATH_CMAKE_DIR="$host/lib/cmake" -DBUILD_WITH_PCH=OFF -DQT_BUILD_EXAMPLES=OFF \
-    -DQT_BUILD_TESTS=OFF -DFEATURE_widgets=OFF -DFEATURE_dbus=OFF -DFEATURE_sql=OFF \
+  cmake -S "$s" -B "$work/win-qtbase" $(qt_cross_args) \
+    -DFEATURE_widgets=OFF -DFEATURE_dbus=OFF -DFEATURE_sql=OFF \
     -DFEATURE_tabletevent=OFF -DFEATURE_androiddeployqt=OFF -DFEATURE_openssl=OFF -DFEATURE_schannel=ON \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_freetype=OFF \
     -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
@@ -194,11 +200,10 @@ win_qtdeclarative() {
   done_already win-qtdeclarative && return
   log "Qt QML and Quick $qt_version for Windows"
   local s; s=$(unpack 'qt6-declarative_6.8.2+dfsg.orig.tar.xz' qtdeclarative)
-  # shellcheck disable=SC2046
   # The program uses the Basic style only: the other styles are not built.
-  cmake -S "$s" -B "$work/win-qtdeclarative" $(cross_args) -DQT_HOST_PATH="$host" \
-    -DQT_HOST_PATH_CMAKE_DIR="$host/lib/cmake" -DBUILD_WITH_PCH=OFF -DQT_BUILD_EXAMPLES=OFF \
-    -DQT_BUILD_TESTS=OFF -DFEATURE_qml_debug=OFF -DFEATURE_quickcontrols2_fusion=OFF \
+  # shellcheck disable=SC2046
+  cmake -S "$s" -B "$work/win-qtdeclarative" $(qt_cross_args) \
+    -DFEATURE_qml_debug=OFF -DFEATURE_quickcontrols2_fusion=OFF \
     -DFEATURE_quickcontrols2_imagine=OFF -DFEATURE_quickcontrols2_material=OFF \
     -DFEATURE_quickcontrols2_universal=OFF -DFEATURE_quickcontrols2_windows=OFF \
     -DFEATURE_quickcontrols2_fluentwinui3=OFF -DFEATURE_quick_designer=OFF >/dev/null
