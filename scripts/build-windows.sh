@@ -200,10 +200,10 @@ win_qtdeclarative() {
   done_already win-qtdeclarative && return
   log "Qt QML and Quick $qt_version for Windows"
   local s; s=$(unpack 'qt6-declarative_6.8.2+dfsg.orig.tar.xz' qtdeclarative)
-  # The program uses the Basic style only: the other styles are not built.
+  # The program uses the Basic style only: the other styles are not built, nor the QML test modules.
   # shellcheck disable=SC2046
-  cmake -S "$s" -B "$work/win-qtdeclarative" $(qt_cross_args) \
-    -DFEATURE_qml_debug=OFF -DFEATURE_quickcontrols2_fusion=OFF \
+  cmake -S "$s" -B "$work/win-qtdeclarative" $(qt_cross_args) -DCMAKE_DISABLE_FIND_PACKAGE_Qt6Test=ON \
+    -DFEATURE_qml_debug=OFF -DFEATURE_qml_xmllistmodel=OFF -DFEATURE_quickcontrols2_fusion=OFF \
     -DFEATURE_quickcontrols2_imagine=OFF -DFEATURE_quickcontrols2_material=OFF \
     -DFEATURE_quickcontrols2_universal=OFF -DFEATURE_quickcontrols2_windows=OFF \
     -DFEATURE_quickcontrols2_fluentwinui3=OFF -DFEATURE_quick_designer=OFF >/dev/null
@@ -232,20 +232,30 @@ win_app() {
   cmake --build "$root/build-windows" --parallel "$jobs" --target tuvek_jamb_app
 }
 
+# There is no windeployqt here: the DLLs are found by walking the import tables of the program and its
+# plugins, and copied from the Qt cache or the compiler's runtime.
 gather() {
   log "gathering dist/windows"
   local out="$root/dist/windows"
   rm -rf "$out" && mkdir -p "$out/platforms" "$out/tls" "$out/qml"
   cp "$root/build-windows/host/tuvek_jamb_app.exe" "$out/TUVEK-JAMB-AI.exe"
-  local gcclib; gcclib=$(dirname "$($triple-g++-posix -print-file-name=libstdc++-6.dll)")
-  cp "$gcclib/libstdc++-6.dll" "$gcclib/libgcc_s_seh-1.dll" "$gcclib/libssp-0.dll" "$out/"
-  cp /usr/$triple/lib/libwinpthread-1.dll "$out/"
-  cp "$win/bin/"Qt6{Core,Gui,Network,Qml,QmlModels,QmlWorkerScript,QmlMeta,Quick,QuickControls2,QuickControls2Impl,QuickControls2Basic,QuickControls2BasicStyleImpl,QuickTemplates2,QuickLayouts,QuickShapes,QuickParticles,OpenGL}.dll "$out/" 2>/dev/null || true
-  cp "$win/bin/"{qt6keychain,QCoro6Core,QCoro6Network,QCoro6Qml}*.dll "$out/" 2>/dev/null || true
   cp "$win/plugins/platforms/qwindows.dll" "$out/platforms/"
   cp "$win/plugins/tls/qschannelbackend.dll" "$out/tls/"
   cp -r "$win/qml/"{QtQuick,QtQml} "$out/qml/"
-  find "$out" -name '*.dll' -o -name '*.exe' | xargs $triple-strip --strip-unneeded
+  find "$out/qml" \( -name '*.qmltypes' -o -name '*.a' -o -name '*.prl' -o -name '*.debug' \) -delete
+  local gcclib; gcclib=$(dirname "$($triple-g++-posix -print-file-name=libstdc++-6.dll)")
+  local dirs=("$win/bin" "$gcclib" "/usr/$triple/lib") added=1 dll dir
+  while [ "$added" = 1 ]; do
+    added=0
+    while read -r dll; do
+      [ -e "$out/$dll" ] && continue
+      for dir in "${dirs[@]}"; do
+        if [ -f "$dir/$dll" ]; then cp "$dir/$dll" "$out/"; added=1; break; fi
+      done
+    done < <(find "$out" \( -name '*.dll' -o -name '*.exe' \) -exec $triple-objdump -p {} + |
+             sed -n 's/^\s*DLL Name: //p' | sort -u)
+  done
+  find "$out" \( -name '*.dll' -o -name '*.exe' \) -exec $triple-strip --strip-unneeded {} +
   du -sh "$out"
 }
 
