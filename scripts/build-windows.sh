@@ -44,6 +44,12 @@ fi
 export CCACHE_DIR="${CCACHE_DIR:-$cache/ccache}" CCACHE_NOHASHDIR=1
 
 # --- sources: apt checks each file against the suite's signed index -----------------------------------
+apt_options() {
+  local apt="$cache/apt"
+  echo -o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null \
+    -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o APT::Sandbox::User=root
+}
+
 fetch_sources() {
   done_already sources && return
   log "fetching source packages"
@@ -51,14 +57,36 @@ fetch_sources() {
   mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial"
   printf '%s\n' "deb-src http://deb.debian.org/debian trixie main" \
     "deb-src http://deb.debian.org/debian bookworm main" >"$apt/sources.list"
-  local opts=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
-              -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o APT::Sandbox::User=root)
-  apt-get "${opts[@]}" update -qq
+  # shellcheck disable=SC2046
+  apt-get $(apt_options) update -qq
   # Only the upstream tarballs: the mirror lacks some of Debian's packaging files, and they are not needed.
   # Debian's own shader tools (6.4.2, bookworm) give the macros the shader compiler adapter reuses.
-  (cd "$src" && apt-get "${opts[@]}" source --download-only --tar-only -qq qt6-base=6.8.2+dfsg-9+deb13u2 \
+  # shellcheck disable=SC2046
+  (cd "$src" && apt-get $(apt_options) source --download-only --tar-only -qq qt6-base=6.8.2+dfsg-9+deb13u2 \
       qt6-declarative=6.8.2+dfsg-7 qcoro=0.12.0-1+deb13u1 qtkeychain=0.15.0-1 qt6-shadertools=6.4.2-1)
   mark_done sources
+}
+
+# Qt $qt_version's Windows UI Automation (screen readers) needs interfaces that Debian 12's mingw-w64 headers
+# (version 10) lack or declare in a way C++ rejects; version 12's UI Automation headers have them. Only those
+# headers are taken, and only Qt's Windows platform plugins see them.
+mingw_uia_headers() {
+  done_already mingw-uia-headers && return
+  log "UI Automation headers of mingw-w64 12"
+  # shellcheck disable=SC2046
+  [ -f "$src/mingw-w64_12.0.0.orig.tar.bz2" ] ||
+    (cd "$src" && apt-get $(apt_options) source --download-only --tar-only -qq mingw-w64=12.0.0-5)
+  local dir="$cache/mingw-uia"
+  rm -rf "$dir" && mkdir -p "$dir/include"
+  tar -xjf "$src/mingw-w64_12.0.0.orig.tar.bz2" -C "$dir/include" --strip-components=3 \
+    --wildcards '*/mingw-w64-headers/include/uiautomation*.h'
+  printf 'cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL include "%s")\n' \
+    "$dir/targets.cmake" >"$dir/plugins.cmake"
+  printf '%s\n' 'foreach(target QWindowsIntegrationPlugin QWindowsDirect2DIntegrationPlugin)' \
+    '  if(TARGET ${target})' \
+    "    target_include_directories(\${target} SYSTEM BEFORE PRIVATE \"$dir/include\")" \
+    '  endif()' 'endforeach()' >"$dir/targets.cmake"
+  mark_done mingw-uia-headers
 }
 
 unpack() { # <tarball glob> <folder>
@@ -187,6 +215,7 @@ win_qtbase() {
   local s; s=$(unpack 'qt6-base_6.8.2+dfsg.orig.tar.xz' qtbase)
   # shellcheck disable=SC2046
   cmake -S "$s" -B "$work/win-qtbase" $(qt_cross_args) \
+    -DCMAKE_PROJECT_QtBase_INCLUDE="$cache/mingw-uia/plugins.cmake" \
     -DFEATURE_widgets=OFF -DFEATURE_dbus=OFF -DFEATURE_sql=OFF \
     -DFEATURE_tabletevent=OFF -DFEATURE_androiddeployqt=OFF -DFEATURE_openssl=OFF -DFEATURE_schannel=ON \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_freetype=OFF \
@@ -275,6 +304,7 @@ main() {
   host_qtdeclarative
   host_shader_tools
   toolchain
+  mingw_uia_headers
   win_qtbase
   win_qtdeclarative
   win_library win-qcoro 'qcoro_0.12.0.orig.tar.gz' qcoro -DUSE_QT_VERSION=6 -DQCORO_BUILD_EXAMPLES=OFF \
