@@ -3,7 +3,8 @@
 ;   makensis -DDIST=<folder with the program> -DOUTFILE=<setup.exe> -DVERSION=<x.y.z> tuvek-jamb-ai.nsi
 ; "/S" on the command line installs (or uninstalls) silently; "/D=<folder>" (last) chooses the folder.
 
-Unicode true
+; 64-bit, like the program: it runs on 64-bit Windows only.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
