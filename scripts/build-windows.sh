@@ -132,7 +132,7 @@ host_qtdeclarative() {
 # The shader compiler: Debian's qsb behind the package name and version the Qt $qt_version build asks for.
 # It has no multiview (VR) option, which this program never uses: those variants compile as single-view.
 host_shader_tools() {
-  done_already host-shadertools-2 && return
+  done_already host-shadertools-3 && return
   log "shader compiler adapter"
   local st; st=$(unpack 'qt6-shadertools_6.4.2.orig.tar.xz' qtshadertools)
   local dir="$host/lib/cmake/Qt6ShaderToolsTools"
@@ -157,10 +157,12 @@ EOF
     -e '/list(APPEND qsb_args "-b")/a\            if (arg_ZORDER_LOC)\n                list(APPEND qsb_args "--zorder-loc" "${arg_ZORDER_LOC}")\n            endif()' \
     "$st/tools/qsb/Qt6ShaderToolsMacros.cmake" >"$dir/Qt6ShaderToolsMacros.cmake"
   cat >"$dir/Qt6ShaderToolsToolsConfig.cmake" <<EOF
-if(NOT TARGET Qt6::qsb)
-  add_executable(Qt6::qsb IMPORTED)
-  set_target_properties(Qt6::qsb PROPERTIES IMPORTED_LOCATION "$host/libexec/qsb")
-endif()
+foreach(name Qt6::qsb Qt::qsb)
+  if(NOT TARGET \${name})
+    add_executable(\${name} IMPORTED)
+    set_target_properties(\${name} PROPERTIES IMPORTED_LOCATION "$host/libexec/qsb")
+  endif()
+endforeach()
 set(Qt6ShaderToolsTools_FOUND TRUE)
 include("\${CMAKE_CURRENT_LIST_DIR}/Qt6ShaderToolsMacros.cmake")
 EOF
@@ -171,7 +173,7 @@ if(PACKAGE_FIND_VERSION VERSION_EQUAL PACKAGE_VERSION)
   set(PACKAGE_VERSION_EXACT TRUE)
 endif()
 EOF
-  mark_done host-shadertools-2
+  mark_done host-shadertools-3
 }
 
 # --- Qt and libraries for Windows ---------------------------------------------------------------------
@@ -229,6 +231,15 @@ win_qtdeclarative() {
   done_already win-qtdeclarative && return
   log "Qt QML and Quick $qt_version for Windows"
   local s; s=$(unpack 'qt6-declarative_6.8.2+dfsg.orig.tar.xz' qtdeclarative)
+  # The desktop tools that need Qt Quick (qmlscene, qmltime, qmlplugindump) would have to exist as host
+  # tools too, and the host tools are built without a GUI: they are left out, nothing here uses them.
+  sed -i -E 's/^( *)add_subdirectory\((qmlscene|qmltime|qmlplugindump)\)/\1# \2: not built here/' \
+    "$s/tools/CMakeLists.txt"
+  # Nor the modules the program does not import (dialogs, effects, the native style, some labs modules).
+  sed -i -E 's/^( *)add_subdirectory\((quickdialogs|quicknativestyle|effects)\)/\1# \2: not built here/' \
+    "$s/src/CMakeLists.txt"
+  sed -i -E 's/^( *)add_subdirectory\((platform|sharedimage|wavefrontmesh|animation)\)/\1# \2: not built here/' \
+    "$s/src/labs/CMakeLists.txt"
   # The program uses the Basic style only: the other styles are not built, nor the QML test modules.
   # shellcheck disable=SC2046
   cmake -S "$s" -B "$work/win-qtdeclarative" $(qt_cross_args) -DCMAKE_DISABLE_FIND_PACKAGE_Qt6Test=ON \
@@ -248,6 +259,16 @@ win_library() { # <stamp> <tarball> <folder> <cmake arguments...>
   # shellcheck disable=SC2046
   cmake -S "$s" -B "$work/win-$folder" $(cross_args) -DBUILD_SHARED_LIBS=ON "$@" >/dev/null
   cmake_build_install "$stamp" "$work/win-$folder"
+}
+
+# QtKeychain passes MSVC's /utf-8 on every Windows compiler; GCC reads UTF-8 sources anyway and takes
+# the option for a file name, so it is dropped for mingw-w64.
+win_qtkeychain() {
+  done_already win-qtkeychain && return
+  local s; s=$(unpack 'qtkeychain_0.15.0.orig.tar.gz' qtkeychain)
+  sed -i 's|add_definitions( /utf-8 -DUNICODE )|add_definitions( -DUNICODE )|' "$s/qtkeychain/CMakeLists.txt"
+  win_library win-qtkeychain 'qtkeychain_0.15.0.orig.tar.gz' qtkeychain -DBUILD_WITH_QT6=ON \
+    -DBUILD_TRANSLATIONS=OFF -DBUILD_TEST_APPLICATION=OFF -DUSE_CREDENTIAL_STORE=ON
 }
 
 # --- the program --------------------------------------------------------------------------------------
@@ -310,8 +331,7 @@ main() {
   win_library win-qcoro 'qcoro_0.12.0.orig.tar.gz' qcoro -DUSE_QT_VERSION=6 -DQCORO_BUILD_EXAMPLES=OFF \
     -DBUILD_TESTING=OFF -DQCORO_WITH_QTDBUS=OFF -DQCORO_WITH_QTWEBSOCKETS=OFF -DQCORO_WITH_QTQUICK=OFF \
     -DQCORO_WITH_QTTEST=OFF
-  win_library win-qtkeychain 'qtkeychain_0.15.0.orig.tar.gz' qtkeychain -DBUILD_WITH_QT6=ON \
-    -DBUILD_TRANSLATIONS=OFF -DBUILD_TEST_APPLICATION=OFF
+  win_qtkeychain
   log "Qt, QCoro and QtKeychain for Windows are in $win ($(( ($(date +%s) - started) / 60 )) min this run)"
   [ "$until_step" = qt ] && exit 0
   win_app
