@@ -261,6 +261,20 @@ win_library() { # <stamp> <tarball> <folder> <cmake arguments...>
   cmake_build_install "$stamp" "$work/win-$folder"
 }
 
+# QCoro exports its classes but not the awaitable classes nested in them, which a DLL build on Windows
+# then lacks (GCC on Linux exports everything): they are marked for export too.
+win_qcoro() {
+  done_already win-qcoro-2 && return
+  local s; s=$(unpack 'qcoro_0.12.0.orig.tar.gz' qcoro)
+  sed -i -E 's/^(    class )(OperationBase|ReadOperation|ReadAllOperation|WaitForTimeoutOperation)\b/\1QCOROCORE_EXPORT \2/' \
+    "$s/qcoro/core/qcoroiodevice.h" "$s/qcoro/core/qcorotimer.h"
+  sed -i -E 's/^(    class )(WaitForFinishedOperation|WaitForNewConnectionOperation)\b/\1QCORONETWORK_EXPORT \2/' \
+    "$s/qcoro/network/qcoronetworkreply.h" "$s/qcoro/network/qcorotcpserver.h"
+  win_library win-qcoro-2 'qcoro_0.12.0.orig.tar.gz' qcoro -DUSE_QT_VERSION=6 -DQCORO_BUILD_EXAMPLES=OFF \
+    -DBUILD_TESTING=OFF -DQCORO_WITH_QTDBUS=OFF -DQCORO_WITH_QTWEBSOCKETS=OFF -DQCORO_WITH_QTQUICK=OFF \
+    -DQCORO_WITH_QTTEST=OFF
+}
+
 # QtKeychain passes MSVC's /utf-8 on every Windows compiler; GCC reads UTF-8 sources anyway and takes
 # the option for a file name, so it is dropped for mingw-w64.
 win_qtkeychain() {
@@ -288,7 +302,7 @@ gather() {
   log "gathering dist/windows"
   local out="$root/dist/windows"
   rm -rf "$out" && mkdir -p "$out/platforms" "$out/tls" "$out/qml"
-  cp "$root/build-windows/host/tuvek_jamb_app.exe" "$out/TUVEK-JAMB-AI.exe"
+  cp "$root/build-windows/tuvek_jamb_app.exe" "$out/TUVEK-JAMB-AI.exe"
   cp "$win/plugins/platforms/qwindows.dll" "$out/platforms/"
   cp "$win/plugins/tls/qschannelbackend.dll" "$out/tls/"
   cp -r "$win/qml/"{QtQuick,QtQml} "$out/qml/"
@@ -328,9 +342,7 @@ main() {
   mingw_uia_headers
   win_qtbase
   win_qtdeclarative
-  win_library win-qcoro 'qcoro_0.12.0.orig.tar.gz' qcoro -DUSE_QT_VERSION=6 -DQCORO_BUILD_EXAMPLES=OFF \
-    -DBUILD_TESTING=OFF -DQCORO_WITH_QTDBUS=OFF -DQCORO_WITH_QTWEBSOCKETS=OFF -DQCORO_WITH_QTQUICK=OFF \
-    -DQCORO_WITH_QTTEST=OFF
+  win_qcoro
   win_qtkeychain
   log "Qt, QCoro and QtKeychain for Windows are in $win ($(( ($(date +%s) - started) / 60 )) min this run)"
   [ "$until_step" = qt ] && exit 0
