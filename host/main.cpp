@@ -15,6 +15,7 @@ int main(int argc, char **argv)
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -22,6 +23,19 @@ int main(int argc, char **argv)
 #include <vector>
 
 namespace {
+
+// The window's placement as Windows reports it once it is revealed, for runs watched from outside
+// (QT_LOGGING_RULES="tuvek.host.info=true").
+Q_LOGGING_CATEGORY(lcHost, "tuvek.host", QtWarningMsg)
+
+void logPlacement(HWND window)
+{
+    RECT rect{};
+    if (!GetWindowRect(window, &rect))
+        return;
+    qCInfo(lcHost, "window %ldx%ld at (%ld, %ld), %u dpi", rect.right - rect.left, rect.bottom - rect.top,
+           rect.left, rect.top, GetDpiForWindow(window));
+}
 
 // Sets the title bar's theme again when Windows' app mode or colourisation changes while the program runs.
 class ThemeFollower final : public QAbstractNativeEventFilter
@@ -57,7 +71,10 @@ void placeHostWindow(QQuickWindow *window)
     tuvek::host::setCloaked(handle, true);
     // frameSwapped comes from the render thread; the window is revealed on its own thread. Should no frame
     // come (a broken graphics driver), the window is revealed after a second all the same.
-    const auto reveal = [handle] { tuvek::host::setCloaked(handle, false); };
+    const auto reveal = [handle] {
+        tuvek::host::setCloaked(handle, false);
+        logPlacement(handle);
+    };
     QObject::connect(window, &QQuickWindow::frameSwapped, window, reveal,
                      static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     QTimer::singleShot(1000, window, reveal);

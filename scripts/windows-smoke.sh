@@ -59,9 +59,10 @@ wine winecfg /v win10 >/dev/null 2>&1 || true
 
 echo "installing"
 wine "$setup" /S
-program="$(winepath -u 'C:\users')/$USER/AppData/Local/Programs/TUVEK JAMB AI/TUVEK-JAMB-AI.exe"
+windows_folder() { winepath -u "$(wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r')"; }
+program="$(windows_folder LOCALAPPDATA)/Programs/TUVEK JAMB AI/TUVEK-JAMB-AI.exe"
 expect "silent install puts the program in the user's Programs folder" test -f "$program"
-start_menu="$(winepath -u 'C:\users')/$USER/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/TUVEK JAMB AI"
+start_menu="$(windows_folder APPDATA)/Microsoft/Windows/Start Menu/Programs/TUVEK JAMB AI"
 expect "Start menu shortcut" test -f "$start_menu/TUVEK JAMB AI.lnk"
 
 fifo="$work/service.fifo"
@@ -70,7 +71,11 @@ mkfifo "$fifo"
 pids+=($!)
 read -r base <"$fifo"
 
-export QT_LOGGING_RULES="tuvek.router.info=true" QT_FORCE_STDERR_LOGGING=1
+# Wine hands a Unix variable named QT_* to Windows programs only when it is spelt WINEQT_*. Wine's Direct3D
+# cannot compile Qt's HLSL shaders (Windows compiles them with its own d3dcompiler), so Qt Quick draws
+# through OpenGL here (Mesa's llvmpipe under Xvfb).
+export WINEQT_LOGGING_RULES="tuvek.router.info=true;tuvek.host.info=true" WINEQT_FORCE_STDERR_LOGGING=1
+export QSG_RHI_BACKEND=opengl
 run_log=""
 app_pid=""
 start_program() { # <log name> [wine program and arguments...]
@@ -92,8 +97,8 @@ window_size() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {p
 close_and_wait() { # closes the window the way a user does; echoes the exit code
   local w; w=$(window)
   if [ -n "$w" ]; then
-    xdotool windowactivate --sync "$w" >/dev/null 2>&1 || true
-    xdotool key --window "$w" alt+F4 || true
+    xdotool windowfocus "$w" >/dev/null 2>&1 || true; sleep 0.5
+    xdotool key alt+F4 || true
   fi
   local rc=0
   timeout 30 tail --pid="$app_pid" -f /dev/null || true
@@ -112,14 +117,14 @@ if [ -n "$w" ]; then
   colours=$( (xwd -silent -id "$w" | xwdtopnm 2>/dev/null | ppmhist -noheader | wc -l) || echo 0)
   expect "the window is not blank ($colours colours, first-window.png)" test "$colours" -gt 20
   echo "window size at 96 dpi: $(window_size "$w")"
-  xdotool windowactivate --sync "$w" >/dev/null 2>&1 || true
-  xdotool key --window "$w" Tab Tab Tab space
+  xdotool windowfocus "$w" >/dev/null 2>&1 || true; sleep 0.5
+  xdotool key Tab Tab Tab space
   expect "the keyboard reaches /login" wait_for 15 "route /login"
   sleep 1
-  xdotool type --window "$w" --delay 40 08030000001
-  xdotool key --window "$w" Tab
-  xdotool type --window "$w" --delay 40 practice123
-  xdotool key --window "$w" Return
+  xdotool type --delay 40 08030000001
+  xdotool key Tab
+  xdotool type --delay 40 practice123
+  xdotool key Return
   expect "signing in reaches /home" wait_for 30 "route /home"
   sleep 2
   xwd -silent -id "$w" | xwdtopnm 2>/dev/null | pnmtopng >"$out/home.png" || true
@@ -137,19 +142,21 @@ echo "150 % display"
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
 start_program dpi "$program" --api-base "$base"
 wait_for 60 "route /" || true
+wait_for 30 "window .* dpi" || true
 sleep 2
 w=$(window)
-size=none
-if [ -n "$w" ]; then size=$(window_size "$w"); fi
-expect "at 144 dpi the window is 1920 x 1080 (got $size)" test "$size" = 1920x1080
+placement=$(grep -o "window [0-9]*x[0-9]* at .* dpi" "$run_log" | tail -1)
+echo "as Windows reports it: ${placement:-none}; the client area on the X display: $( [ -n "$w" ] && window_size "$w")"
+expect "at 144 dpi the window is 1920 x 1080 (got ${placement:-none})" grep -q "window 1920x1080 at .*, 144 dpi" <<<"$placement"
 if [ -n "$w" ]; then xwd -silent -id "$w" | xwdtopnm 2>/dev/null | pnmtopng >"$out/window-150.png"; fi
 close_and_wait >/dev/null
 wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1 || true
 
 echo "an argument that is not valid UTF-16"
-x86_64-w64-mingw32-g++-posix -std=c++20 -municode -static -O1 -o "$work/bad_argument_launcher.exe" \
-  "$root/tests/host/win32/bad_argument_launcher.cpp"
-start_program bad-argument "$work/bad_argument_launcher.exe" "$(winepath -w "$program")" --api-base "$base"
+x86_64-w64-mingw32-g++-posix -std=c++20 -municode -static -O1 -o "$work/console_launcher.exe" \
+  "$root/tests/host/win32/console_launcher.cpp"
+start_program bad-argument "$work/console_launcher.exe" --bad-argument "$(winepath -w "$program")" \
+  --api-base "$base"
 expect "starts normally with an unpaired surrogate in its arguments" wait_for 60 "route /"
 rc=$(close_and_wait)
 expect "and ends with 0 (got $rc)" test "$rc" = 0
