@@ -19,7 +19,9 @@ int main(int argc, char **argv)
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -71,7 +73,10 @@ void placeHostWindow(QQuickWindow *window)
     tuvek::host::setCloaked(handle, true);
     // frameSwapped comes from the render thread; the window is revealed on its own thread. Should no frame
     // come (a broken graphics driver), the window is revealed after a second all the same.
-    const auto reveal = [handle] {
+    const auto revealed = std::make_shared<bool>(false);
+    const auto reveal = [handle, revealed] {
+        if (std::exchange(*revealed, true))
+            return;
         tuvek::host::setCloaked(handle, false);
         logPlacement(handle);
     };

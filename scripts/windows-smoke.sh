@@ -94,16 +94,21 @@ wait_for() { # <seconds> <pattern in the run's log>
 }
 window() { xdotool search --onlyvisible --name "TUVEK JAMB AI" 2>/dev/null | head -1; }
 window_size() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
-close_and_wait() { # closes the window the way a user does; echoes the exit code
+closed_rc=""
+close_and_wait() { # closes the window the way a user does (Alt+F4); sets closed_rc to the exit code
   local w; w=$(window)
   if [ -n "$w" ]; then
-    xdotool windowfocus "$w" >/dev/null 2>&1 || true; sleep 0.5
+    xdotool windowfocus "$w" >/dev/null 2>&1 || true
+    sleep 0.5
     xdotool key alt+F4 || true
   fi
-  local rc=0
-  timeout 30 tail --pid="$app_pid" -f /dev/null || true
-  wait "$app_pid" || rc=$?
-  echo "$rc"
+  closed_rc=0
+  local until=$((SECONDS + 30))
+  while kill -0 "$app_pid" 2>/dev/null && [ $SECONDS -lt $until ]; do sleep 0.5; done
+  if kill -0 "$app_pid" 2>/dev/null; then closed_rc="still running after 30 s"; kill "$app_pid"; fi
+  local status=0
+  wait "$app_pid" || status=$?
+  if [ "$closed_rc" = 0 ]; then closed_rc=$status; fi
 }
 
 echo "first start"
@@ -129,14 +134,14 @@ if [ -n "$w" ]; then
   sleep 2
   xwd -silent -id "$w" | xwdtopnm 2>/dev/null | pnmtopng >"$out/home.png" || true
 fi
-rc=$(close_and_wait)
-expect "closing the window ends the process with 0 (got $rc)" test "$rc" = 0
+close_and_wait
+expect "closing the window ends the process with 0 (got $closed_rc)" test "$closed_rc" = 0
 
 echo "restart"
 start_program restart "$program" --api-base "$base"
 expect "a restart goes straight to /home (sign-in kept)" wait_for 60 "route /home"
-rc=$(close_and_wait)
-expect "closing again ends with 0 (got $rc)" test "$rc" = 0
+close_and_wait
+expect "closing again ends with 0 (got $closed_rc)" test "$closed_rc" = 0
 
 echo "150 % display"
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
@@ -149,7 +154,7 @@ placement=$(grep -o "window [0-9]*x[0-9]* at .* dpi" "$run_log" | tail -1)
 echo "as Windows reports it: ${placement:-none}; the client area on the X display: $( [ -n "$w" ] && window_size "$w")"
 expect "at 144 dpi the window is 1920 x 1080 (got ${placement:-none})" grep -q "window 1920x1080 at .*, 144 dpi" <<<"$placement"
 if [ -n "$w" ]; then xwd -silent -id "$w" | xwdtopnm 2>/dev/null | pnmtopng >"$out/window-150.png"; fi
-close_and_wait >/dev/null
+close_and_wait
 wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1 || true
 
 echo "an argument that is not valid UTF-16"
@@ -158,8 +163,8 @@ x86_64-w64-mingw32-g++-posix -std=c++20 -municode -static -O1 -o "$work/console_
 start_program bad-argument "$work/console_launcher.exe" --bad-argument "$(winepath -w "$program")" \
   --api-base "$base"
 expect "starts normally with an unpaired surrogate in its arguments" wait_for 60 "route /"
-rc=$(close_and_wait)
-expect "and ends with 0 (got $rc)" test "$rc" = 0
+close_and_wait
+expect "and ends with 0 (got $closed_rc)" test "$closed_rc" = 0
 
 echo "$failures failed; logs and screenshots in ${out#"$root"/}"
 exit "$failures"

@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "providers/practice/PracticeNotifier.h"
+#include "services/practice/PracticeOutbox.h"
 #include "shell/AppStartup.h"
 #include "services/NotificationService.h"
 
@@ -46,7 +47,11 @@ int runApp(int argc, char **argv)
     if (!window)
         return 1;
     prepareWindow(window);
-    return application.exec();
+    const int code = application.exec();
+    // Answers still on their way to the disk get there now, while the worker thread can still run (on
+    // Windows, no thread runs any more once static objects are destroyed).
+    PracticeOutbox::shutDown();
+    return code;
 }
 
 } // namespace tuvek

@@ -16,6 +16,11 @@ OutboxWorker::OutboxWorker()
 
 OutboxWorker::~OutboxWorker()
 {
+    stop();
+}
+
+void OutboxWorker::stop()
+{
     {
         QMutexLocker lock(&m_mutex);
         m_stopping = true;
@@ -27,8 +32,16 @@ OutboxWorker::~OutboxWorker()
 void OutboxWorker::post(Job job)
 {
     QMutexLocker lock(&m_mutex);
-    m_jobs.push_back(std::move(job));
     ++m_posted;
+    if (m_exited) {
+        lock.unlock();
+        job();
+        lock.relock();
+        ++m_finished;
+        m_done.wakeAll();
+        return;
+    }
+    m_jobs.push_back(std::move(job));
     m_wake.wakeOne();
 }
 
@@ -46,8 +59,10 @@ void OutboxWorker::run()
     for (;;) {
         while (m_jobs.empty() && !m_stopping)
             m_wake.wait(&m_mutex);
-        if (m_jobs.empty())
-            return; // stopping, and every posted job has run
+        if (m_jobs.empty()) {
+            m_exited = true; // stopping, and every posted job has run
+            return;
+        }
         Job job = std::move(m_jobs.front());
         m_jobs.pop_front();
         lock.unlock();

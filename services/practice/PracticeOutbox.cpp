@@ -105,6 +105,11 @@ void PracticeOutbox::drain()
     OutboxWorker::shared()->drain();
 }
 
+void PracticeOutbox::shutDown()
+{
+    OutboxWorker::shared()->stop();
+}
+
 PracticeOutbox::StoreRef PracticeOutbox::storeRef() const
 {
     // Looked up here, on the caller's thread: the worker never touches the process-wide pointer.

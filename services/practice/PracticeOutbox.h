@@ -45,6 +45,9 @@ public:
 
     // Blocks until every operation called so far has run (for shutdown, tools and tests).
     static void drain();
+    // For the end of the program, while threads still run: every operation called so far reaches the
+    // disk and the worker thread ends; later operations run on the caller's thread.
+    static void shutDown();
 
     // Puts the record under its key, replacing an earlier answer to the same question. Completes when
     // the record is on disk (throws when it could not be written); returns `clientAnsweredAt`.
