@@ -19,6 +19,7 @@ int main(int argc, char **argv)
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -103,7 +104,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 
     tuvek::setWindowPlacer(placeHostWindow);
     // 0 after the window is closed; 1 when the window or its view cannot be made.
-    return tuvek::runApp(static_cast<int>(argv.size()) - 1, argv.data());
+    const int code = tuvek::runApp(static_cast<int>(argv.size()) - 1, argv.data());
+    // The app has written everything it keeps and stopped its threads. The process ends here, without
+    // the libraries' detach: mingw-w64's C++ runtime (with winpthreads) can wait there forever for
+    // threads that the end of the process has already stopped, and the window would be gone while the
+    // process stayed.
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+    return code;
 }
 
 #endif
