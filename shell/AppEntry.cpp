@@ -1,9 +1,11 @@
 #include "shell/AppEntry.h"
 
 #include "core/AppSettings.h"
+#include "core/RendererChoice.h"
 #include "providers/practice/PracticeNotifier.h"
 #include "services/practice/PracticeOutbox.h"
 #include "shell/AppStartup.h"
+#include "shell/GraphicsSetup.h"
 #include "services/NotificationService.h"
 
 #include <QGuiApplication>
@@ -22,8 +24,13 @@ int runApp(int argc, char **argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromUtf8(argv[i]);
+    // The automatic renderer choice starts this program again as its probe (see GraphicsSetup.h).
+    if (isGraphicsProbe(arguments))
+        return runGraphicsProbe(argc, argv);
     AppSettings settings = AppSettings::instance();
-    const QString refusal = settings.applyOverrides(arguments, qgetenv("TUVEK_API_BASE"));
+    QString refusal = settings.applyOverrides(arguments, qgetenv("TUVEK_API_BASE"));
+    if (refusal.isEmpty())
+        refusal = renderer::fromArguments(arguments).refusal;
     if (!refusal.isEmpty()) {
         QTextStream(stderr) << refusal << Qt::endl;
         return 2;
@@ -33,6 +40,7 @@ int runApp(int argc, char **argv)
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("TUVEK JAMB AI"));
     QGuiApplication::setOrganizationName(QStringLiteral("TUVEK"));
+    chooseRenderer(arguments); // before the first window: Qt Quick keeps one renderer per process
     prepareApplication();
     NotificationService::instance().init();
     // The running practice session hears of the app going to the background and back.

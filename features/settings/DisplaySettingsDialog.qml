@@ -3,9 +3,11 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tuvek
 
-// "Display settings": the text size (small, normal, large, extra large) and high contrast. Each choice
-// applies at once to every screen and is kept for the next start. Opened from the home screen's header
-// and the about screen.
+// "Display settings": the text size (small, normal, large, extra large) and high contrast, which apply at
+// once to every screen and are kept for the next start, and the graphics (automatic, compatible
+// (software), hardware), kept and applied at the next start. Opened from the home screen's header and the
+// about screen. A further setting is one more section of the column below: a Heading, then Choice
+// radio buttons in a ButtonGroup of their own or an OnOffSwitch, and a Note where it needs a word.
 AppDialog {
     id: dialog
 
@@ -17,6 +19,21 @@ AppDialog {
 
     DisplaySettingsBackend {
         id: backend
+    }
+
+    component Heading: Label {
+        color: AppTheme.light.text
+        font.pixelSize: AppTheme.light.bodySize
+        font.bold: true
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+
+    component Note: Label {
+        color: AppTheme.light.textSecondary
+        font.pixelSize: AppTheme.light.smallSize
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
     }
 
     component Choice: RadioButton {
@@ -53,6 +70,47 @@ AppDialog {
         }
     }
 
+    component OnOffSwitch: Switch {
+        id: onOff
+        Layout.fillWidth: true
+        font.pixelSize: AppTheme.light.bodySize
+        font.bold: true
+        indicator: Rectangle {
+            implicitWidth: 48
+            implicitHeight: 26
+            x: onOff.width - width - onOff.rightPadding
+            y: (onOff.height - height) / 2
+            radius: 13
+            color: onOff.checked ? AppTheme.light.primary : AppTheme.light.surface
+            border.width: AppTheme.light.highContrast ? 2 : 1.5
+            border.color: onOff.checked ? AppTheme.light.primary : AppTheme.light.textSecondary
+            Rectangle {
+                x: onOff.checked ? parent.width - width - 4 : 4
+                anchors.verticalCenter: parent.verticalCenter
+                width: 18
+                height: 18
+                radius: 9
+                color: onOff.checked ? AppTheme.light.onPrimary : AppTheme.light.textSecondary
+                MaterialIcon {
+                    anchors.centerIn: parent
+                    name: "check"
+                    size: 14
+                    color: AppTheme.light.primary
+                    visible: onOff.checked
+                }
+            }
+            FocusRing { shown: onOff.visualFocus }
+        }
+        contentItem: Label {
+            rightPadding: onOff.indicator.width + onOff.spacing
+            text: onOff.text
+            font: onOff.font
+            color: AppTheme.light.text
+            verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.Wrap
+        }
+    }
+
     ScrollView {
         id: scroller
         anchors.fill: parent
@@ -63,12 +121,8 @@ AppDialog {
             width: scroller.availableWidth
             spacing: 4
 
-            Label {
+            Heading {
                 text: "Text size"
-                color: AppTheme.light.text
-                font.pixelSize: AppTheme.light.bodySize
-                font.bold: true
-                Layout.fillWidth: true
             }
             ButtonGroup { id: sizes }
             Repeater {
@@ -84,57 +138,37 @@ AppDialog {
                 }
             }
 
-            Switch {
-                id: contrast
+            OnOffSwitch {
                 objectName: "highContrastSwitch"
-                Layout.fillWidth: true
                 Layout.topMargin: 12
                 text: "High contrast"
-                font.pixelSize: AppTheme.light.bodySize
-                font.bold: true
                 checked: backend.highContrast
                 onToggled: backend.highContrast = checked
-                indicator: Rectangle {
-                    implicitWidth: 48
-                    implicitHeight: 26
-                    x: contrast.width - width - contrast.rightPadding
-                    y: (contrast.height - height) / 2
-                    radius: 13
-                    color: contrast.checked ? AppTheme.light.primary : AppTheme.light.surface
-                    border.width: AppTheme.light.highContrast ? 2 : 1.5
-                    border.color: contrast.checked ? AppTheme.light.primary : AppTheme.light.textSecondary
-                    Rectangle {
-                        x: contrast.checked ? parent.width - width - 4 : 4
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 18
-                        height: 18
-                        radius: 9
-                        color: contrast.checked ? AppTheme.light.onPrimary : AppTheme.light.textSecondary
-                        MaterialIcon {
-                            anchors.centerIn: parent
-                            name: "check"
-                            size: 14
-                            color: AppTheme.light.primary
-                            visible: contrast.checked
-                        }
-                    }
-                    FocusRing { shown: contrast.visualFocus }
-                }
-                contentItem: Label {
-                    rightPadding: contrast.indicator.width + contrast.spacing
-                    text: contrast.text
-                    font: contrast.font
-                    color: AppTheme.light.text
-                    verticalAlignment: Text.AlignVCenter
-                    wrapMode: Text.Wrap
+            }
+            Note {
+                text: "Black text on white with stronger outlines."
+            }
+
+            Heading {
+                Layout.topMargin: 12
+                text: "Graphics"
+            }
+            ButtonGroup { id: renderers }
+            Repeater {
+                model: backend.rendererLabels
+                delegate: Choice {
+                    required property int index
+                    required property string modelData
+                    objectName: "renderer" + index
+                    text: modelData
+                    ButtonGroup.group: renderers
+                    checked: backend.renderer === index
+                    onClicked: backend.renderer = index
                 }
             }
-            Label {
-                text: "Black text on white with stronger outlines."
-                color: AppTheme.light.textSecondary
-                font.pixelSize: AppTheme.light.smallSize
-                wrapMode: Text.Wrap
-                Layout.fillWidth: true
+            Note {
+                objectName: "rendererNote"
+                text: backend.rendererNote(GraphicsInfo.api === GraphicsInfo.Software)
             }
         }
     }
