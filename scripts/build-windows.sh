@@ -32,15 +32,7 @@ started=$(date +%s)
 need=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
       cmake ninja-build ccache xz-utils dpkg-dev nsis qt6-shader-baker qt6-shadertools-dev
       g++ make pkg-config zlib1g-dev libzstd-dev libdouble-conversion-dev libpcre2-dev libb2-dev)
-missing=()
-for p in "${need[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  log "installing ${missing[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash "$root/scripts/need-packages.sh" "${need[@]}"
 export CCACHE_DIR="${CCACHE_DIR:-$cache/ccache}" CCACHE_NOHASHDIR=1
 
 # --- sources: apt checks each file against the suite's signed index -----------------------------------

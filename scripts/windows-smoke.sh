@@ -18,15 +18,7 @@ out="$root/build/windows-smoke"
 [ -f "$setup" ] || { echo "no $setup: run scripts/build-windows.sh first" >&2; exit 2; }
 [ -x "$service" ] || { echo "no $service: run scripts/build.sh first" >&2; exit 2; }
 
-need=(wine wine64 xvfb xdotool x11-utils x11-apps netpbm g++-mingw-w64-x86-64-posix)
-missing=()
-for p in "${need[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+bash "$root/scripts/need-packages.sh" wine wine64 xvfb xdotool x11-utils x11-apps netpbm g++-mingw-w64-x86-64-posix
 
 rm -rf "$out" && mkdir -p "$out"
 work="$(mktemp -d /tmp/tuvek-windows-smoke.XXXXXX)"

@@ -7,6 +7,7 @@
 #include "services/NotificationService.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTextStream>
@@ -33,6 +34,13 @@ int runApp(int argc, char **argv)
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("TUVEK JAMB AI"));
     QGuiApplication::setOrganizationName(QStringLiteral("TUVEK"));
+#ifndef Q_OS_WIN
+    // The window's icon is the brand logo, and the desktop matches the window to the menu entry
+    // ("tuvek-jamb-ai.desktop" of the Linux package). On Windows the host gives the window the program's
+    // icon resource.
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/Tuvek/assets/logo.png")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tuvek-jamb-ai"));
+#endif
     prepareApplication();
     NotificationService::instance().init();
     // The running practice session hears of the app going to the background and back.

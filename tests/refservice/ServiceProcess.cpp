@@ -65,6 +65,7 @@ HttpResult ServiceProcess::send(const QByteArray &verb, const QUrl &url, const Q
     r.elapsedMs = timer.elapsed();
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.error = reply->error();
+    r.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     if (reply->isOpen())
         r.raw = reply->readAll();
     r.json = QJsonDocument::fromJson(r.raw).object();

@@ -18,6 +18,7 @@ struct HttpResult
     int status = 0;                                    // 0 when no HTTP reply arrived
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QByteArray raw;
+    QByteArray contentType;                            // send() only
     QJsonObject json;                                  // the body when it is a JSON object
     qint64 elapsedMs = 0;
 
