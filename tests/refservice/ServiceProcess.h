@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QSslCertificate>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
@@ -35,6 +36,8 @@ public:
     bool start(const QStringList &extraArgs = {});
     void stop();
     QUrl base() const { return m_base; }
+    // The authorities trusted for an HTTPS service (instead of the system's); none: the system's.
+    void setCaCertificates(const QList<QSslCertificate> &certificates) { m_caCertificates = certificates; }
     QString dataDir() const { return m_dataDir; }
 
     HttpResult get(const QString &path, const QUrlQuery &query = {}, const QHash<QByteArray, QByteArray> &headers = {},
@@ -61,6 +64,7 @@ private:
     QProcess m_process;
     QUrl m_base;
     QNetworkAccessManager m_nam;
+    QList<QSslCertificate> m_caCertificates;
 };
 
 } // namespace tuvek::test
