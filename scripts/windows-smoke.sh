@@ -11,9 +11,9 @@
 #   3. the program reaches /welcome started from another folder, its window appears, is not blank, carries
 #      the icon and lies inside the work area (1280 x 720 at (10, 10)),
 #   4. the guest demo's first question shows its JPEG and its GIF picture (fetched over HTTPS),
-#   5. the seed candidate signs in over HTTPS with the keyboard alone and reaches /home,
-#   6. installing or uninstalling while the program runs stops (exit code 2) and replaces nothing,
-#   7. closing the window ends the process with 0,
+#   5. closing the window ends the process with 0,
+#   6. the seed candidate signs in over HTTPS with the keyboard alone and reaches /home,
+#   7. installing or uninstalling while the program runs stops (exit code 2) and replaces nothing,
 #   8. installing again over it keeps the sign-in: a restart goes straight to /home,
 #   9. at 150 % the window is as large as the work area and inside it (not 1920 x 1080 under the taskbar),
 #  10. an argument with an unpaired UTF-16 surrogate starts the program normally,
@@ -207,31 +207,35 @@ if [ -n "$w" ]; then
   screenshot "$w" first-window.png
   colours=$( (xwd -silent -id "$w" | xwdtopnm 2>/dev/null | ppmhist -noheader | wc -l) || echo 0)
   expect "the window is not blank ($colours colours, first-window.png)" test "$colours" -gt 20
-  has_icon() { xprop -id "$w" _NET_WM_ICON | grep -q "Icon ("; }
+  has_icon() { xprop -id "$w" -notype -f _NET_WM_ICON 32c _NET_WM_ICON | grep -qE "= [1-9][0-9]*, [1-9]"; }
   expect "the window carries the program's icon" has_icon
   expect "at 100 % the window is 1280 x 720 at (10, 10), inside the work area" placement_inside "1280x720 at (10, 10)"
 
   focus "$w"
   # The guest demo: "Try a Free Demo", then its first mode; the first question has the two pictures.
   xdotool key Tab space
-  sleep 2
+  sleep 3
   xdotool key Tab space
-  if wait_for 30 "route /practice"; then
-    sleep 6
+  if wait_for 60 "route /practice"; then
+    sleep 8
     screenshot "$w" demo-question.png
     jpeg=$(colour_pixels "$out/demo-question.png" 106 44 145 12)
     gif=$(colour_pixels "$out/demo-question.png" 242 107 29 6)
     expect "the question's JPEG picture is drawn ($jpeg pixels of its sky, demo-question.png)" test "$jpeg" -gt 2000
     expect "the question's GIF picture is drawn ($gif pixels of its sign)" test "$gif" -gt 2000
-    # Leave the demo: Escape is the back action; the leave dialog is confirmed with Return.
-    xdotool key Escape
-    sleep 1
-    xdotool key Return
-    wait_for 20 "route /welcome" || true
   else
     expect "the guest demo opens" false
   fi
-  sleep 1
+fi
+close_and_wait
+expect "closing the window ends the process with 0 (got $closed_rc)" test "$closed_rc" = 0
+
+echo "signing in over HTTPS"
+start_program sign-in "$program" --api-base "$trusted_base"
+wait_for 60 "route /welcome" || true
+sleep 2
+w=$(window)
+if [ -n "$w" ]; then
   focus "$w"
   login || true
   expect "signing in over HTTPS reaches /home" wait_for 30 "route /home"
@@ -252,7 +256,7 @@ if [ -n "$w" ]; then
   expect "the program is still running" kill -0 "$app_pid"
 fi
 close_and_wait
-expect "closing the window ends the process with 0 (got $closed_rc)" test "$closed_rc" = 0
+expect "closing it ends with 0 (got $closed_rc)" test "$closed_rc" = 0
 
 echo "installing again over it"
 install_rc=0

@@ -25,6 +25,11 @@ add_custom_target(tuvek_linux_icons ALL DEPENDS ${_icon_outputs})
 include(GNUInstallDirs)
 install(PROGRAMS $<TARGET_FILE:tuvek_jamb_app> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME tuvek-jamb-ai
         COMPONENT app)
+# A renamed program is not a target install, which CPACK_STRIP_FILES would strip: it is stripped here.
+install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tuvek-jamb-ai\"
+                  COMMAND_ERROR_IS_FATAL ANY)
+endif()" COMPONENT app)
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/linux/tuvek-jamb-ai.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT app)
 foreach(size IN LISTS _icon_sizes)

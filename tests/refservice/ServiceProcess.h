@@ -37,7 +37,12 @@ public:
     void stop();
     QUrl base() const { return m_base; }
     // The authorities trusted for an HTTPS service (instead of the system's); none: the system's.
-    void setCaCertificates(const QList<QSslCertificate> &certificates) { m_caCertificates = certificates; }
+    // Connections made under the former ones are not reused.
+    void setCaCertificates(const QList<QSslCertificate> &certificates)
+    {
+        m_caCertificates = certificates;
+        m_nam.clearConnectionCache();
+    }
     QString dataDir() const { return m_dataDir; }
 
     HttpResult get(const QString &path, const QUrlQuery &query = {}, const QHash<QByteArray, QByteArray> &headers = {},

@@ -283,6 +283,7 @@ void TestRefServiceControl::servesHttpsWithTheGivenCertificate()
     QCOMPARE(r.status, 0);
     service.setCaCertificates(authority);
     r = service.post("/app/v1/auth/login", {{"phone", "08030000001"}, {"password", "practice123"}});
+    QCOMPARE(r.error, QNetworkReply::NoError);
     QCOMPARE(r.status, 200);
     QVERIFY(!r.json.value("access_token").toString().isEmpty());
 

@@ -177,7 +177,8 @@ void TestRefServiceLibrary::everyPictureOfTheBankIsServed()
 {
     QFile f(qEnvironmentVariable("TUVEK_SOURCE_DIR") + "/refservice/bank/bank.json");
     QVERIFY(f.open(QIODevice::ReadOnly));
-    static const QRegularExpression picture(QStringLiteral(R"((/static/[^)"' ]+))"));
+    // Up to the end of the address: a closing parenthesis, a quote or a space.
+    static const QRegularExpression picture(QStringLiteral("(/static/[^\\)\"' ]+)"));
     QSet<QString> paths;
     for (const auto &v : QJsonDocument::fromJson(f.readAll()).object().value("questions").toArray()) {
         const QJsonObject q = v.toObject();
