@@ -21,9 +21,10 @@ if [ "$(id -u)" != 0 ]; then echo "linux-package-smoke: installing a package nee
 [ -x "$service" ] || { echo "no $service: run scripts/build.sh first" >&2; exit 2; }
 
 # The sign-in is kept in the Secret Service: the program gets a private, unlocked keyring (and D-Bus
-# session) for this run unless it already runs inside one (the test session).
-if [ -z "${TUVEK_IN_KEYRING_SESSION:-}" ]; then
-  exec bash "$root/scripts/with-keyring.sh" bash "${BASH_SOURCE[0]}" "$@"
+# session) of this run's own, also inside a test session, whose keyring other tests use side by side.
+if [ -z "${TUVEK_PACKAGE_SMOKE_KEYRING:-}" ]; then
+  exec env -u TUVEK_IN_KEYRING_SESSION -u DBUS_SESSION_BUS_ADDRESS TUVEK_PACKAGE_SMOKE_KEYRING=1 \
+    bash "$root/scripts/with-keyring.sh" bash "${BASH_SOURCE[0]}" "$@"
 fi
 
 bash "$root/scripts/need-packages.sh" xvfb xdotool x11-utils
