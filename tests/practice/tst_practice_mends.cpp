@@ -223,18 +223,31 @@ private Q_SLOTS:
         }
     }
 
-    // Left anyway with an answer neither saved nor sent: it is kept for the rest of the run, and a resume
-    // of the session lays it over the session again and writes it once the disk takes writes.
+    // Left anyway, or signed out, with an answer neither saved nor sent: it is kept for the rest of the
+    // run, and a resume of the session lays it over the session again and writes it once the disk takes
+    // writes.
+    void answerLeftUnsavedComesBackOnResume_data()
+    {
+        QTest::addColumn<bool>("signedOut");
+        QTest::newRow("left anyway") << false;
+        QTest::newRow("signed out") << true;
+    }
+
     void answerLeftUnsavedComesBackOnResume()
     {
+        QFETCH(bool, signedOut);
         PracticeHarness h;
         QVERIFY(h.start(QStringLiteral("timed")));
         h.failOutboxWrites = true;
         h.server.goOffline();
         await(h.notifier->answer(QStringLiteral("D")));
         QTRY_COMPARE(h.notifier->saveState(), SaveState::Unsaved);
-        QCOMPARE(await(h.notifier->leave()), 1);
-        h.notifier->leaveUnsaved();
+        if (signedOut) {
+            await(h.notifier->signedOut());
+        } else {
+            QCOMPARE(await(h.notifier->leave()), 1);
+            h.notifier->leaveUnsaved();
+        }
         QVERIFY(!h.notifier->session());
         QVERIFY(h.outboxRecords().isEmpty());
 
@@ -247,8 +260,10 @@ private Q_SLOTS:
         });
         QVERIFY(await(h.notifier->resumeSession()));
         QCOMPARE(h.state().question()->selectedLetter, QStringLiteral("D"));
-        QTRY_COMPARE(stored(h), QStringList{QStringLiteral("101=D")});
+        // Written again first, then sent with the sync that follows the adoption.
         QTRY_COMPARE(h.notifier->saveState(), SaveState::Saved);
+        QTRY_VERIFY(h.server.count(QStringLiteral("sync")) > 0
+                    && sent(h.server.last(QStringLiteral("sync")).answers()) == QStringList{QStringLiteral("101=D")});
     }
 
     void signingOutStopsTheSessionAndKeepsItsAnswers_data()
