@@ -35,6 +35,11 @@ public:
 
     bool start(const QStringList &extraArgs = {});
     void stop();
+    // Ends the service at once (SIGKILL), as a crash or a power cut would.
+    void kill();
+    // The service's stored state as its files hold it: the snapshot (state.json) with the journal
+    // (state.log, one change per line) laid over it, in the snapshot's shape.
+    QJsonObject storedState() const;
     QUrl base() const { return m_base; }
     // The authorities trusted for an HTTPS service (instead of the system's); none: the system's.
     // Connections made under the former ones are not reused.
