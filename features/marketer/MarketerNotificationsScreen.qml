@@ -51,20 +51,20 @@ Page {
     }
 
     InboxListBackend {
-        id: backend
+        id: inboxBackend
         objectName: "inboxBackend"
         inbox: InboxListBackend.Marketer
     }
 
     Shortcut {
         sequences: [StandardKey.Refresh, "F5"]
-        onActivated: backend.load()
+        onActivated: inboxBackend.load()
     }
 
     InboxMessages {
         anchors.fill: parent
-        backend: backend
+        backend: inboxBackend
     }
 
-    Component.onCompleted: backend.load()
+    Component.onCompleted: inboxBackend.load()
 }

@@ -17,13 +17,13 @@ Page {
                 objectName: "refreshButton"
                 implicitWidth: 40
                 implicitHeight: 40
-                enabled: !backend.loading && !backend.refreshing
+                enabled: !inboxBackend.loading && !inboxBackend.refreshing
                 hoverEnabled: true
                 Accessible.name: "Refresh"
                 ToolTip.visible: hovered
                 ToolTip.text: "Refresh (F5)"
                 ToolTip.delay: 600
-                onClicked: backend.load()
+                onClicked: inboxBackend.load()
                 contentItem: MaterialIcon {
                     name: "refresh"
                     color: AppTheme.light.text
@@ -39,20 +39,20 @@ Page {
     }
 
     InboxListBackend {
-        id: backend
+        id: inboxBackend
         objectName: "inboxBackend"
         inbox: InboxListBackend.Candidate
     }
 
     Shortcut {
         sequences: [StandardKey.Refresh, "F5"]
-        onActivated: backend.load()
+        onActivated: inboxBackend.load()
     }
 
     InboxMessages {
         anchors.fill: parent
-        backend: backend
+        backend: inboxBackend
     }
 
-    Component.onCompleted: backend.load()
+    Component.onCompleted: inboxBackend.load()
 }

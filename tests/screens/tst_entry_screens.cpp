@@ -4,6 +4,7 @@
 // a demo is starting never leaves the demo adopted and unseen.
 #include "HomeFixture.h"
 
+#include "core/ApiClient.h"
 #include "core/AppSettings.h"
 #include "core/Preferences.h"
 #include "services/marketer/MarketerInboxService.h"
@@ -72,6 +73,12 @@ private Q_SLOTS:
     {
         m_api = std::make_unique<ScriptedApi>();
         m_storage = installApi(m_api->baseUrl(), m_folder);
+        // Replies are held back on purpose here: a loaded machine must not turn them into time-outs.
+        ApiClient::Config config;
+        config.baseUrl = m_api->baseUrl();
+        config.connectTimeout = std::chrono::milliseconds(5000);
+        config.receiveTimeout = std::chrono::milliseconds(60000);
+        ApiClient::configureForTesting(config);
         m_api->on(kStatus, [](const SeenRequest &) {
             return ApiReply::json({{"success", true},
                                    {"marketer", QJsonObject{{"name", "Bola Adeyemi"}, {"status_label", "Freelance Marketer"}}},

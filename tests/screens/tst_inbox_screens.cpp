@@ -3,6 +3,7 @@
 // on its way leaves no gap, and messages are plain text (no markup, no pictures fetched).
 #include "HomeFixture.h"
 
+#include "core/ApiClient.h"
 #include "core/AppSettings.h"
 #include "services/inbox/InboxService.h"
 #include "services/marketer/MarketerInboxService.h"
@@ -91,7 +92,9 @@ class InboxScreensTest : public QObject
         const QPoint at = view->mapToScene(QPointF(view->width() / 2, view->height() / 2)).toPoint();
         QWheelEvent event(at, m_window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
+        const qreal before = view->property("contentY").toReal();
         QGuiApplication::sendEvent(m_window, &event);
+        qDebug() << "wheel" << at << before << view->property("contentY").toReal() << event.isAccepted() << view->property("contentHeight") << view->height();
         QTRY_VERIFY(!view->property("moving").toBool());
     }
     // Wheels down until the list asks for the page older than `before`.
@@ -134,6 +137,12 @@ private Q_SLOTS:
         qputenv("TZ", "UTC");
         m_api = std::make_unique<ScriptedApi>();
         m_storage = installApi(m_api->baseUrl(), m_folder);
+        // Replies are held back on purpose here: a loaded machine must not turn them into time-outs.
+        ApiClient::Config config;
+        config.baseUrl = m_api->baseUrl();
+        config.connectTimeout = std::chrono::milliseconds(5000);
+        config.receiveTimeout = std::chrono::milliseconds(60000);
+        ApiClient::configureForTesting(config);
         m_api->on(kMarketerStatus, [](const SeenRequest &) {
             return ApiReply::json({{"success", true},
                                    {"marketer", QJsonObject{{"name", "Bola Adeyemi"}, {"status_label", "Freelance Marketer"},
