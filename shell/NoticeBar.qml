@@ -8,7 +8,6 @@ import Tuvek
 Rectangle {
     id: bar
 
-    objectName: "noticeBar"
     readonly property string text: AppNotices.text
     readonly property string detail: AppNotices.detail
     readonly property string actionLabel: AppNotices.actionLabel

@@ -45,7 +45,7 @@ Page {
     }
 
     Shortcut {
-        sequences: [StandardKey.Refresh, "F5"]
+        sequence: "F5"
         onActivated: inboxBackend.load()
     }
 

@@ -65,7 +65,8 @@ class EntryScreensTest : public QObject
         auto *input = labelled->property("field").value<QQuickItem *>();
         clickItem(input);
         QTRY_VERIFY(input->hasActiveFocus());
-        QTest::keyClicks(m_window, text);
+        for (const QChar c : text)
+            QTest::keyClick(m_window, c.toLatin1());
     }
 
 private Q_SLOTS:
@@ -178,6 +179,7 @@ private Q_SLOTS:
         QTRY_VERIFY(findInWindow(m_window, u"demoSheet"_s) && findInWindow(m_window, u"demoSheet"_s)->property("opened").toBool());
         clickItem(inWindow(u"demoMode_timed"_s));
         QTRY_COMPARE(practice.state().calls, QStringList{"demo timed"});
+        QTRY_VERIFY(!findInWindow(m_window, u"demoSheet"_s)->property("visible").toBool()); // slid away
         clickItem(item(u"loginButton"_s));
         QTRY_COMPARE(appRouter().location(), u"/login"_s);
         QTRY_VERIFY(screensSettled(m_window));

@@ -55,6 +55,7 @@ class InboxScreensTest : public QObject
     QQuickWindow *m_window = nullptr;
     qint64 m_newest = 42;           // the newest message on the service
     QJsonArray m_firstItems;        // when set, the first page instead of the numbered messages
+    quint64 m_wheelTime = 0;        // the time stamp of the last wheel notch
 
     QString inboxPath(bool marketer) const { return marketer ? kMarketerInbox : kInbox; }
 
@@ -92,9 +93,10 @@ class InboxScreensTest : public QObject
         const QPoint at = view->mapToScene(QPointF(view->width() / 2, view->height() / 2)).toPoint();
         QWheelEvent event(at, m_window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
-        const qreal before = view->property("contentY").toReal();
+        // A wheel turned by hand: the list works out its speed from the time between notches.
+        m_wheelTime += 100;
+        event.setTimestamp(m_wheelTime);
         QGuiApplication::sendEvent(m_window, &event);
-        qDebug() << "wheel" << at << before << view->property("contentY").toReal() << event.isAccepted() << view->property("contentHeight") << view->height();
         QTRY_VERIFY(!view->property("moving").toBool());
     }
     // Wheels down until the list asks for the page older than `before`.

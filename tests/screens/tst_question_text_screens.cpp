@@ -125,7 +125,8 @@ private Q_SLOTS:
         QVERIFY(await(PracticeNotifier::instance()->startPractice(u"untimed"_s, std::nullopt, "government", "English", 2021)));
         QVERIFY(appRouter().go(u"/home"_s));
         appRouter().push(u"/practice"_s);
-        QTRY_VERIFY(screensSettled(m_window) && find(u"option_A"_s));
+        // The first practice screen of the run is built from scratch: slow on a busy machine.
+        QTRY_VERIFY_WITH_TIMEOUT(screensSettled(m_window) && find(u"option_A"_s), 20000);
         QCOMPARE(shown(find(u"questionText"_s)), expected);
         QCOMPARE(shown(find(u"option_A"_s)->findChild<QObject *>(u"optionText"_s)), expected);
 

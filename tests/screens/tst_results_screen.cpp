@@ -71,7 +71,7 @@ class ResultsScreenTest : public QObject
                           item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }
     // The root's notice bar.
-    QObject *noticeBar() const { return f->window()->findChild<QObject *>(u"noticeBar"_s); }
+    QObject *noticeBar() const { return f->window()->findChild<QObject *>(u"notice"_s); }
     void signIn(const QString &name)
     {
         User user;
@@ -277,9 +277,15 @@ private Q_SLOTS:
     {
         show(resultsOf({subject(u"A"_s, 60), subject(u"B"_s, 55)}));
         AppNotices::instance().hide();
-        QTemporaryDir gone;
+        m_revealed.clear();
+        // The folder for temporary files is a file: nothing can be written below it (even by root).
+        QTemporaryDir folder;
+        const QString notAFolder = folder.filePath(u"file"_s);
+        QFile blocker(notAFolder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
         const QByteArray tmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", gone.filePath(u"missing"_s).toLocal8Bit()); // a folder that does not exist
+        qputenv("TMPDIR", notAFolder.toLocal8Bit());
         clickWithMouse(u"shareButton"_s);
         QTRY_VERIFY(AppNotices::instance().showing());
         qputenv("TMPDIR", tmp);
