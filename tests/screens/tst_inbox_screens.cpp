@@ -158,6 +158,9 @@ private Q_SLOTS:
         QString failure;
         m_window = openRootWindow(*m_engine, failure);
         QVERIFY2(m_window, qPrintable(failure));
+        // The start screen routes on by itself once its checks are done: let it, before any screen is opened.
+        QTRY_VERIFY_WITH_TIMEOUT(appRouter().location() != u"/splash"_s, 20000);
+        QTRY_VERIFY(screensSettled(m_window));
     }
     void cleanupTestCase()
     {
