@@ -240,6 +240,25 @@ private Q_SLOTS:
             QCOMPARE(rows.at(i).toMap().value("messageId").toLongLong(), qint64(43 - i));
     }
 
+    // The keyboard alone: Tab reaches the list, End goes to its end (and the older page comes), Home back.
+    void keysScrollTheList()
+    {
+        serveMessages(false);
+        openMessages(false);
+        for (int i = 0; i < 10 && !list()->hasActiveFocus(); ++i)
+            QTest::keyClick(m_window, Qt::Key_Tab);
+        QVERIFY(list()->hasActiveFocus());
+        const qreal top = list()->property("contentY").toReal();
+        QTest::keyClick(m_window, Qt::Key_PageDown);
+        QVERIFY(list()->property("contentY").toReal() > top);
+        QTest::keyClick(m_window, Qt::Key_End);
+        QTRY_COMPARE(list()->property("count").toInt(), 42);
+        QTest::keyClick(m_window, Qt::Key_End);
+        QTRY_VERIFY(list()->property("atYEnd").toBool());
+        QTest::keyClick(m_window, Qt::Key_Home);
+        QTRY_COMPARE(list()->property("contentY").toReal(), top);
+    }
+
     void messagesArePlainText_data()
     {
         QTest::addColumn<bool>("marketer");
