@@ -68,8 +68,9 @@ Item {
             case Qt.Key_Up: y -= 60; break
             case Qt.Key_PageDown: y += page; break
             case Qt.Key_PageUp: y -= page; break
-            case Qt.Key_Home: y = top; break
-            case Qt.Key_End: y = bottom; break
+            // Rows not yet built have estimated heights: Home and End let the view find its ends itself.
+            case Qt.Key_Home: positionViewAtBeginning(); event.accepted = true; return
+            case Qt.Key_End: positionViewAtEnd(); event.accepted = true; return
             default: return
             }
             contentY = Math.max(top, Math.min(y, bottom))
