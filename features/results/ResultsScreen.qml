@@ -126,6 +126,12 @@ Page {
                 }
             }
 
+            ResultTimeAnalysis {
+                finishedSession: true
+                Layout.fillWidth: true
+                Layout.topMargin: 6
+            }
+
             RowLayout {
                 Layout.fillWidth: true
                 Layout.topMargin: 6

@@ -3,6 +3,7 @@
 #include "support/ScreenQuery.h"
 
 #include "core/AppSettings.h"
+#include "providers/practice/PaceCueSetting.h"
 #include "services/NotificationService.h"
 #include "shell/AppRouter.h"
 #include "shell/AppStartup.h"
@@ -104,6 +105,7 @@ void setDisplay(AppTheme::TextSize size, bool highContrast)
 {
     AppTheme::instance().setTextSize(size);
     AppTheme::instance().setHighContrast(highContrast);
+    PaceCueSetting::instance()->setEnabled(true);
 }
 
 bool openStop(const TourStop &stop, TourContext &context, SteppedAnimationDriver &animations)
@@ -139,6 +141,7 @@ QList<TourStop> tourStops()
         {"/marketer/portal"},
         {"/notifications"},
         {"/info"},
+        {"/practice/drill"},
     };
     QList<Area> sorted = areas();
     std::stable_sort(sorted.begin(), sorted.end(), [](const Area &a, const Area &b) { return a.order < b.order; });
