@@ -93,7 +93,7 @@ QString textAt(const QJsonObject &item, QLatin1StringView key)
 QString reviewmatch::questionKey(const QString &text)
 {
     static const QRegularExpression markdownImage(uR"(!\[[^\]]*\]\(([^)]+)\))"_s);
-    static const QRegularExpression imgTag(uR"(<img\b[^>]*?\bsrc\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+))[^>]*>)"_s,
+    static const QRegularExpression imgTag(uR"re(<img\b[^>]*?\bsrc\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+))[^>]*>)re"_s,
                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression sup(uR"(<sup\b[^>]*>)"_s, QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression sub(uR"(<sub\b[^>]*>)"_s, QRegularExpression::CaseInsensitiveOption);

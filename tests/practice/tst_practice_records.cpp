@@ -15,6 +15,7 @@
 
 using namespace tuvek;
 using namespace std::chrono;
+using tuvek::test::await;
 using tuvek::test::CannedReply;
 using tuvek::test::PracticeHarness;
 using tuvek::test::PracticeRequest;
@@ -284,6 +285,7 @@ private Q_SLOTS:
         QVERIFY(!storedTimes(records, QStringLiteral("T2")));
         QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("kept-*.json")}).size(), PracticeRecords::keptSessions);
         records.prune(now.addDays(8));
+        settleRecords();
         QVERIFY(QDir(dir.path()).entryList({QStringLiteral("*.json")}).isEmpty());
 
         // A damaged file, and a file that names another session, read as none.
