@@ -19,7 +19,7 @@ Item {
     readonly property int count: seconds.length
     readonly property real axisWidth: 34
     // The scale: the slowest question, but never less than twice the target, rounded up to 30 s.
-    readonly property int top: {
+    readonly property int scaleTop: {
         let m = target * 2
         for (let i = 0; i < count; ++i)
             m = Math.max(m, seconds[i])
@@ -30,7 +30,7 @@ Item {
     Accessible.role: Accessible.Chart
     Accessible.name: "Seconds per question. " + summary
 
-    function yAt(v, h) { return h - Math.max(0, Math.min(1, v / top)) * h }
+    function yAt(v, h) { return h - Math.max(0, Math.min(1, v / scaleTop)) * h }
     function xAt(i, w) { return count <= 0 ? 0 : (i + 0.5) * w / count }
     function bars(w, h, over) {
         let paths = []
@@ -53,7 +53,7 @@ Item {
             y: -height / 2 + 4
             width: chart.axisWidth - 6
             horizontalAlignment: Text.AlignRight
-            text: chart.top + " s"
+            text: chart.scaleTop + " s"
             font.pixelSize: Math.round(10 * AppTheme.light.textScale)
             color: AppTheme.light.textMuted
         }

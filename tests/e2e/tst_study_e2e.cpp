@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QQuickFlickable>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -41,14 +40,7 @@ bool clickItem(QQuickWindow *window, const QString &name)
     auto *item = qobject_cast<QQuickItem *>(findOnCurrentScreen(window, name));
     if (!item || !item->isVisible())
         return false;
-    for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
-        if (auto *flick = qobject_cast<QQuickFlickable *>(p)) {
-            const qreal y = item->mapToItem(flick->contentItem(), QPointF(0, 0)).y();
-            if (y < flick->contentY() || y + item->height() > flick->contentY() + flick->height())
-                flick->setContentY(std::max<qreal>(0, std::min(y - 16, flick->contentHeight() - flick->height())));
-            break;
-        }
-    }
+    scrollIntoView(item);
     QTest::qWait(30);
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());

@@ -14,12 +14,12 @@
 #include "providers/results/FinishedSession.h"
 #include "providers/results/PastResultsQuery.h"
 #include "services/practice/PracticeRecords.h"
+#include "shell/AppNotices.h"
 #include "shell/AppRouter.h"
 #include "support/RootWindow.h"
 #include "support/ScreenQuery.h"
 
 #include <QQmlApplicationEngine>
-#include <QQuickFlickable>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -49,14 +49,7 @@ class StudyScreensTest : public QObject
     {
         QQuickItem *target = item(name);
         QVERIFY2(target && target->isVisible(), qPrintable(name));
-        for (QQuickItem *p = target->parentItem(); p; p = p->parentItem()) {
-            if (auto *flick = qobject_cast<QQuickFlickable *>(p)) {
-                const qreal y = target->mapToItem(flick->contentItem(), QPointF(0, 0)).y();
-                if (y < flick->contentY() || y + target->height() > flick->contentY() + flick->height())
-                    flick->setContentY(std::max<qreal>(0, std::min(y - 16, flick->contentHeight() - flick->height())));
-                break;
-            }
-        }
+        scrollIntoView(target);
         QTest::qWait(20);
         QTest::mouseClick(m_window, Qt::LeftButton, {},
                           target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
@@ -305,6 +298,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shown(QStringLiteral("drillDone")));
         click(QStringLiteral("emptyStateAction"));
         QTRY_COMPARE(appRouter().location(), QStringLiteral("/practice/review"));
+        QTRY_VERIFY(screensSettled(m_window));
     }
 
     // Home: the signed-in candidate's unfinished drill (not another's) and the weakest subject of the
@@ -336,12 +330,13 @@ private Q_SLOTS:
         QTRY_VERIFY(screensSettled(m_window));
         key(Qt::Key_Escape);
         QTRY_COMPARE(appRouter().location(), QStringLiteral("/home"));
+        QTRY_VERIFY(screensSettled(m_window));
 
         // One action: an untimed practice in English, its most recent year.
         PracticeNotifier::instance()->reset();
         const int starts = m_server->count("start");
         click(QStringLiteral("practiseWeakButton"));
-        QTRY_COMPARE(appRouter().location(), QStringLiteral("/practice"));
+        QTRY_VERIFY2(appRouter().location() == QLatin1String("/practice"), qPrintable(AppNotices::instance().text()));
         QCOMPARE(m_server->count("start"), starts + 1);
         const QJsonObject body = m_server->last("start").json();
         QCOMPARE(body.value("mode").toString(), QStringLiteral("untimed"));

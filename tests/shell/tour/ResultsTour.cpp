@@ -17,7 +17,6 @@
 #include <QJsonArray>
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
-#include <QQuickFlickable>
 #include <QQuickWindow>
 #include <QSet>
 #include <QSharedPointer>
@@ -192,15 +191,8 @@ void keepQuestionTimes(const QString &id)
 void scrollTo(QQuickWindow *window, const QString &name)
 {
     auto *item = qobject_cast<QQuickItem *>(test::findOnCurrentScreen(window, name));
-    QQuickFlickable *flick = nullptr;
-    for (QQuickItem *p = item ? item->parentItem() : nullptr; p && !flick; p = p->parentItem())
-        flick = qobject_cast<QQuickFlickable *>(p);
-    if (!flick) {
+    if (!item || !test::scrollIntoView(item, true))
         qWarning().noquote() << "[Tour] nothing to scroll to" << name;
-        return;
-    }
-    const qreal y = item->mapToItem(flick->contentItem(), QPointF(0, 0)).y() - 12;
-    flick->setContentY(std::max<qreal>(0, std::min(y, flick->contentHeight() - flick->height())));
 }
 
 const TourArea results(40, [] {
