@@ -33,6 +33,15 @@ Page {
         onBack: backend.close()
     }
 
+    // The judgement comes into view as soon as it shows (the keys answer wherever the page is scrolled).
+    Connections {
+        target: backend
+        function onChanged() {
+            if (backend.answered)
+                Qt.callLater(function () { if (judgement.visible) questionArea.reveal(judgement) })
+        }
+    }
+
     BusyIndicator {
         anchors.centerIn: parent
         visible: backend.state === "loading"
@@ -217,6 +226,7 @@ Page {
 
                 // The judgement, at once.
                 Rectangle {
+                    id: judgement
                     objectName: "drillJudgement"
                     visible: backend.answered
                     width: parent.width

@@ -82,58 +82,67 @@ ColumnLayout {
         }
     }
 
-    // The weakest subject, with its one action.
-    AppCard {
-        objectName: "weakSubjectCard"
-        visible: study.hasWeakSubject
+    // The weakest subject, with its one action. Built once it is known, so that its wrapped lines are laid
+    // out with their text.
+    Loader {
+        active: study.hasWeakSubject
+        visible: active
         Layout.fillWidth: true
-        padding: 14
-        contentItem: ColumnLayout {
-            spacing: 10
-            RowLayout {
-                spacing: 14
-                Layout.fillWidth: true
-                Rectangle {
-                    implicitWidth: 44
-                    implicitHeight: 44
-                    radius: 12
-                    color: AppTheme.light.highContrast ? AppTheme.light.surface : "#FEE2E2"
-                    MaterialIcon {
-                        anchors.centerIn: parent
-                        name: "trending_down"
-                        size: 24
-                        color: AppTheme.light.highContrast ? AppTheme.light.text : "#991B1B"
-                    }
-                }
-                ColumnLayout {
-                    spacing: 2
+        sourceComponent: weakSubjectCard
+    }
+    Component {
+        id: weakSubjectCard
+        AppCard {
+            objectName: "weakSubjectCard"
+            padding: 14
+            contentItem: ColumnLayout {
+                spacing: 10
+                RowLayout {
+                    spacing: 14
                     Layout.fillWidth: true
-                    Label {
-                        objectName: "weakSubjectText"
-                        text: "Weakest subject: " + study.weakSubject
-                        color: AppTheme.light.text
-                        font.pixelSize: Math.round(15 * AppTheme.light.textScale)
-                        font.bold: true
-                        wrapMode: Text.WordWrap
-                        Layout.fillWidth: true
+                    Rectangle {
+                        implicitWidth: 44
+                        implicitHeight: 44
+                        radius: 12
+                        color: AppTheme.light.highContrast ? AppTheme.light.surface : "#FEE2E2"
+                        MaterialIcon {
+                            anchors.centerIn: parent
+                            name: "trending_down"
+                            size: 24
+                            color: AppTheme.light.highContrast ? AppTheme.light.text : "#991B1B"
+                        }
                     }
-                    Label {
-                        objectName: "weakSubjectDetail"
-                        text: study.weakDetail
-                        color: AppTheme.light.textSecondary
-                        font.pixelSize: AppTheme.light.smallSize + 1
-                        wrapMode: Text.WordWrap
+                    ColumnLayout {
+                        spacing: 2
                         Layout.fillWidth: true
+                        Label {
+                            objectName: "weakSubjectText"
+                            text: "Weakest subject: " + study.weakSubject
+                            color: AppTheme.light.text
+                            font.pixelSize: Math.round(15 * AppTheme.light.textScale)
+                            font.bold: true
+                            wrapMode: Text.WordWrap
+                            Layout.fillWidth: true
+                        }
+                        Label {
+                            objectName: "weakSubjectDetail"
+                            text: study.weakDetail
+                            color: AppTheme.light.textSecondary
+                            font.pixelSize: AppTheme.light.smallSize + 1
+                            wrapMode: Text.WordWrap
+                            Layout.fillWidth: true
+                        }
                     }
                 }
-            }
-            AppOutlinedButton {
-                objectName: "practiseWeakButton"
-                Layout.fillWidth: true
-                text: "Practise " + study.weakSubject + " (untimed)"
-                enabled: !study.starting
-                onClicked: study.practiseWeakSubject()
+                AppOutlinedButton {
+                    objectName: "practiseWeakButton"
+                    Layout.fillWidth: true
+                    text: "Practise " + study.weakSubject + " (untimed)"
+                    enabled: !study.starting
+                    onClicked: study.practiseWeakSubject()
+                }
             }
         }
     }
 }
+

@@ -130,7 +130,8 @@ Page {
                 total: 7200
                 Layout.fillWidth: true
             }
-            PaceCue {}
+            // Never more than half the row: the time stays readable.
+            PaceCue { Layout.maximumWidth: Math.max(140, parent.width / 2) }
         }
 
         // "10 minutes left …" / "5 minutes left …": shown under the timer for a while, without taking

@@ -125,9 +125,16 @@ Item {
             Label {
                 x: plot.width - width
                 y: chart.yAt(chart.target, plot.height) - height - 1
+                leftPadding: 3
+                rightPadding: 3
                 text: "target " + chart.target + " s"
                 font.pixelSize: Math.round(10 * AppTheme.light.textScale)
                 color: AppTheme.light.secondaryDark
+                background: Rectangle {
+                    radius: 3
+                    color: AppTheme.light.surface
+                    opacity: 0.9
+                }
             }
         }
     }

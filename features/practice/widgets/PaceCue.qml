@@ -34,7 +34,9 @@ Rectangle {
 
     RowLayout {
         id: row
-        anchors.centerIn: parent
+        anchors.fill: parent
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
         spacing: 6
         MaterialIcon {
             name: pace.category === "behind" ? "hourglass_bottom" : pace.category === "ahead" ? "fast_forward" : "speed"
@@ -47,6 +49,8 @@ Rectangle {
             color: cue.highContrast ? AppTheme.light.text : cue.tone
             font.pixelSize: Math.round(13 * AppTheme.light.textScale)
             font.weight: Font.DemiBold
+            elide: Text.ElideRight
+            Layout.fillWidth: true
         }
     }
 }

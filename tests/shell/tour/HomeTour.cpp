@@ -7,6 +7,7 @@
 #include "models/practice/Drill.h"
 #include "providers/accounts/AuthNotifier.h"
 #include "providers/practice/DrillHolder.h"
+#include "providers/practice/PaceCueSetting.h"
 #include "providers/results/PastResultsQuery.h"
 #include "shell/AppNotices.h"
 #include "support/ScreenQuery.h"
@@ -259,7 +260,8 @@ const TourArea home(30, [] {
         {"/home", {}, "display_settings_pace_off", with([](HomeServer &) {}, [](TourContext &c) {
              signIn(false);
              DrillHolder::instance()->replace(std::nullopt);
-             afterOpen(c, [](QQuickWindow *w) { click(w, "displaySettingsButton"); click(w, "paceCueSwitch"); });
+             PaceCueSetting::instance()->setEnabled(false); // the next stop's look turns it on again
+             afterOpen(c, [](QQuickWindow *w) { click(w, "displaySettingsButton"); });
          }), 400},
     };
 });
