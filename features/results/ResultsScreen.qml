@@ -151,7 +151,7 @@ Page {
                     text: "Review"
                     Layout.preferredWidth: 1
                     implicitWidth: 120
-                    onClicked: AppRouter.push("/practice/review")
+                    onClicked: AppRouter.pushFromQml("/practice/review")
                     contentItem: IconLabel { icon: "rate_review"; label: reviewButton.text; tint: "white"; font: reviewButton.font }
                 }
             }

@@ -80,7 +80,10 @@ private Q_SLOTS:
             QVERIFY(s && s->currentQuestion());
             const QString right = correct.value(s->currentQuestion()->id);
             const QStringList letters = app.exam("optionLetters").toStringList();
-            if (index % 31 == 5) {
+            if (right.isEmpty()) {
+                // The bank holds a few questions without a key: nothing is judged, the review leaves them out.
+                QVERIFY2(app.answer(letters.value(0, QStringLiteral("A"))), qPrintable(app.failure()));
+            } else if (index % 31 == 5) {
                 ++skipped;
             } else if (index % 23 == 4) {
                 const QString other = letters.at((letters.indexOf(right) + 1) % letters.size());
@@ -111,12 +114,14 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<QQuickItem *>(findOnCurrentScreen(window, QStringLiteral("timeAnalysis")))->isVisible());
 
         // The review, from the results screen.
+        QVERIFY(waitFor([&] { return screensSettled(window); }));
         QVERIFY(clickItem(window, QStringLiteral("reviewButton")));
         QObject *review = nullptr;
-        QVERIFY(waitFor([&] {
+        const bool reviewLoaded = waitFor([&] {
             review = backendOf(window, "tuvek::ReviewBackend");
             return review && !review->property("loading").toBool();
-        }, 20000));
+        }, 20000);
+        QVERIFY2(reviewLoaded, qPrintable(QStringLiteral("at %1, review %2").arg(appRouter().location()).arg(review ? "loading" : "absent")));
         QCOMPARE(review->property("items").toList().size(), wrong + skipped);
 
         // The network goes: the drill needs none.
