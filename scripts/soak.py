@@ -411,7 +411,14 @@ def set_read_only(folder, on):
     if os.geteuid() == 0:
         if on:
             subprocess.run(["mount", "--bind", folder, folder], check=True)
-            subprocess.run(["mount", "-o", "remount,ro,bind", folder], check=True)
+            # A mount cannot turn read-only while a file on it is open for writing (the client's write of
+            # the moment): tried again until that write is over.
+            for _ in range(200):
+                if subprocess.run(["mount", "-o", "remount,ro,bind", folder], stderr=subprocess.DEVNULL).returncode == 0:
+                    return
+                time.sleep(0.01)
+            subprocess.run(["umount", folder], check=True)
+            raise SystemExit("the data folder could not be made read-only")
         else:
             subprocess.run(["umount", folder], check=True)
     else:

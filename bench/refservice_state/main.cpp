@@ -101,11 +101,12 @@ int main(int argc, char **argv)
     std::printf("[Bench] rewriting the whole state once (what every request wrote before): %.2f MB, median %.2f ms\n",
                 whole / 1e6, percentile(rewrite, 0.5));
 
-    // Unused demos go: past the retention time the sweep drops them and their keys.
+    // Unused demos go: past the retention time after their last use (the end of a timed demo) the sweep
+    // drops them and their keys.
     Request advance;
     advance.method = QStringLiteral("POST");
     advance.path = QStringLiteral("/_control/faults");
-    advance.body = QByteArray(R"({"advance_clock_seconds":)") + QByteArray::number(options.demoRetentionMinutes * 60 + 120) + "}";
+    advance.body = QByteArray(R"({"advance_clock_seconds":)") + QByteArray::number((options.demoRetentionMinutes + options.demoMinutes) * 60 + 120) + "}";
     advance.headers.insert("content-type", "application/json");
     advance.headers.insert("host", "127.0.0.1");
     advance.peer = QHostAddress::LocalHost;

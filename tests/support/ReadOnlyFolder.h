@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QString>
+#include <QThread>
 
 namespace tuvek::test {
 
@@ -18,9 +19,14 @@ public:
             return;
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         m_mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), path, path}) == 0;
-        if (m_mounted)
-            QProcess::execute(QStringLiteral("mount"),
-                              {QStringLiteral("-o"), QStringLiteral("remount,ro,bind"), path});
+        // A mount cannot turn read-only while a file on it is open for writing (a write of the moment):
+        // tried again for a while.
+        for (int i = 0; m_mounted && i < 100; ++i) {
+            if (QProcess::execute(QStringLiteral("mount"),
+                                  {QStringLiteral("-o"), QStringLiteral("remount,ro,bind"), path}) == 0)
+                break;
+            QThread::msleep(20);
+        }
     }
     ~ReadOnlyFolder() { lift(); }
     void lift()
