@@ -53,6 +53,29 @@ Item {
         bottomMargin: 16
         clip: true
         boundsBehavior: Flickable.DragAndOvershootBounds
+        // Read with the keyboard alone: Tab reaches the list; the arrows, Page Up, Page Down, Home and End
+        // scroll it (older pages load as with the wheel).
+        activeFocusOnTab: true
+        Accessible.role: Accessible.List
+        Accessible.name: "Messages"
+        Keys.onPressed: function (event) {
+            const top = originY - topMargin
+            const bottom = Math.max(top, originY + contentHeight + bottomMargin - height)
+            const page = Math.max(40, height - 60)
+            let y = contentY
+            switch (event.key) {
+            case Qt.Key_Down: y += 60; break
+            case Qt.Key_Up: y -= 60; break
+            case Qt.Key_PageDown: y += page; break
+            case Qt.Key_PageUp: y -= page; break
+            // Rows not yet built have estimated heights: Home and End let the view find its ends itself.
+            case Qt.Key_Home: positionViewAtBeginning(); event.accepted = true; return
+            case Qt.Key_End: positionViewAtEnd(); event.accepted = true; return
+            default: return
+            }
+            contentY = Math.max(top, Math.min(y, bottom))
+            event.accepted = true
+        }
         // Pulled down past the top by more than this, and let go: load again.
         readonly property real pullThreshold: 72
         property bool pulled: false
@@ -126,5 +149,14 @@ Item {
             color: AppTheme.light.textSecondary
             horizontalAlignment: Text.AlignHCenter
         }
+    }
+
+    // The list's focus ring while the keyboard is in it.
+    Rectangle {
+        anchors.fill: list
+        visible: list.visible && list.activeFocus
+        color: "transparent"
+        border.width: AppTheme.light.focusRingWidth
+        border.color: AppTheme.light.focusRing
     }
 }
