@@ -125,6 +125,11 @@ QCoro::Task<> HomeBackend::_pushAndRefresh(QString path)
         self->m_activeSession->invalidate();
 }
 
+void HomeBackend::refreshSession()
+{
+    m_activeSession->invalidate();
+}
+
 void HomeBackend::resume()
 {
     if (!m_resuming)
@@ -144,7 +149,7 @@ QCoro::Task<> HomeBackend::_resume()
     Q_EMIT self->busyChanged();
     if (!resumed) {
         const std::optional<QString> error = calls.error();
-        AppNotices::instance().show(error && !error->isEmpty() ? *error : QStringLiteral("Could not resume."));
+        AppNotices::instance().showFailure(error && !error->isEmpty() ? *error : QStringLiteral("Could not resume."));
         co_return;
     }
     co_await self->_pushAndRefresh(QStringLiteral("/practice"));

@@ -1,9 +1,10 @@
 #include "features/practice/PracticeSetupBackend.h"
 
+#include "providers/ErrorText.h"
+
 #include "providers/practice/CatalogProvider.h"
 #include "shell/AppNotices.h"
 #include "shell/AppRouter.h"
-#include "widgets/ResumeSessionFlow.h"
 
 #include <QQuickItem>
 
@@ -56,7 +57,13 @@ bool PracticeSetupBackend::catalogFailed() const
 
 QString PracticeSetupBackend::failureText() const
 {
-    return catalogFailed() ? u"Failed to load catalog.\n"_s + m_catalog->errorText() : QString();
+    return catalogFailed() ? u"Failed to load catalog.\n"_s + describeFailureText(m_catalog->errorText()).sentence
+                           : QString();
+}
+
+QString PracticeSetupBackend::failureDetail() const
+{
+    return catalogFailed() ? describeFailureText(m_catalog->errorText()).detail : QString();
 }
 
 QVariantList PracticeSetupBackend::modes() const
@@ -187,18 +194,15 @@ QCoro::Task<> PracticeSetupBackend::_start()
     }
     const PracticeState &state = m_session.state();
     if (state.errorCode() == u"active_session"_s) {
-        PracticeSession session = m_session;
-        ResumeOffer offer{[self] { return self && self->m_active; },
-                          [session]() mutable { return session.resume(false); },
-                          [session] { return session.state().error().value_or(QString()); }};
-        QCoro::Task<bool> asking = offerResume(qobject_cast<QQuickItem *>(parent()), std::move(offer));
+        std::function<bool()> shown = [self] { return self && self->m_active; };
+        QCoro::Task<bool> asking = m_session.offerResume(qobject_cast<QQuickItem *>(parent()), std::move(shown));
         co_await asking;
         if (self)
             setStarting(false);
         co_return;
     }
     setStarting(false);
-    AppNotices::instance().show(state.error().value_or(u"Could not start."_s));
+    AppNotices::instance().showFailure(state.error().value_or(u"Could not start."_s));
 }
 
 } // namespace tuvek

@@ -32,12 +32,10 @@ Page {
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 420)
         spacing: 12
-        Label {
+        FailureText {
             objectName: "reviewErrorText"
-            text: backend.errorText
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            color: AppTheme.light.text
+            sentence: backend.errorText
+            detail: backend.errorDetail
             Layout.fillWidth: true
         }
         AppFilledButton {
@@ -77,7 +75,7 @@ Page {
 
         header: Item {
             width: list.width
-            implicitHeight: banner.implicitHeight + 28
+            implicitHeight: banner.implicitHeight + drillButton.implicitHeight + 40
             Rectangle {
                 id: banner
                 objectName: "reviewBanner"
@@ -102,6 +100,17 @@ Page {
                         Layout.fillWidth: true
                     }
                 }
+            }
+            // A drill of these questions on this computer, offline.
+            AppFilledButton {
+                id: drillButton
+                objectName: "drillButton"
+                x: banner.x
+                y: banner.y + banner.height + 12
+                width: list.columnWidth
+                text: "Practise these again"
+                busy: backend.startingDrill
+                onClicked: backend.startDrill()
             }
         }
 

@@ -7,9 +7,9 @@
 namespace tuvek {
 
 // The backend of the display settings dialog: text size and high contrast, applied at once through the
-// theme and kept in the preferences store (when the store refuses, the choice still applies until the
-// app closes and a notice says so); and the renderer, kept for the next start (chooseRenderer reads it
-// then; a notice says when it could not be kept).
+// theme, and the pace cue of timed examinations; all kept in the preferences store. When the store
+// refuses, the choice still applies until the app closes and a notice says so. And the renderer, kept for
+// the next start (chooseRenderer reads it then; a notice says when it could not be kept).
 class DisplaySettingsBackend : public QObject
 {
     Q_OBJECT
@@ -18,6 +18,8 @@ class DisplaySettingsBackend : public QObject
     Q_PROPERTY(int textSize READ textSize WRITE setTextSize NOTIFY changed)
     Q_PROPERTY(bool highContrast READ highContrast WRITE setHighContrast NOTIFY changed)
     Q_PROPERTY(QStringList textSizeLabels READ textSizeLabels CONSTANT)
+    // The pace cue beside the timer of a timed examination.
+    Q_PROPERTY(bool paceCue READ paceCue WRITE setPaceCue NOTIFY changed)
     // 0 automatic, 1 compatible (software), 2 hardware (RendererMode), as kept for the next start
     Q_PROPERTY(int renderer READ renderer WRITE setRenderer NOTIFY changed)
     Q_PROPERTY(QStringList rendererLabels READ rendererLabels CONSTANT)
@@ -29,6 +31,8 @@ public:
     bool highContrast() const;
     void setHighContrast(bool on);
     static QStringList textSizeLabels();
+    bool paceCue() const;
+    void setPaceCue(bool on);
     int renderer() const;
     void setRenderer(int mode);
     static QStringList rendererLabels();

@@ -3,11 +3,10 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tuvek
 
-// "Display settings": the text size (small, normal, large, extra large) and high contrast, which apply at
-// once to every screen and are kept for the next start, and the graphics (automatic, compatible
-// (software), hardware), kept and applied at the next start. Opened from the home screen's header and the
-// about screen. A further setting is one more section of the column below: a Heading, then Choice
-// radio buttons in a ButtonGroup of their own or an OnOffSwitch, and a Note where it needs a word.
+// "Display settings": the text size (small, normal, large, extra large), high contrast and the pace cue of
+// timed examinations, each applied at once to every screen and kept for the next start; and the graphics
+// (automatic, compatible (software), hardware), kept and applied at the next start. Opened from the home
+// screen's header and the about screen.
 AppDialog {
     id: dialog
 
@@ -70,41 +69,43 @@ AppDialog {
         }
     }
 
-    component OnOffSwitch: Switch {
-        id: onOff
+    // A switch with its label at the start and the track at the end.
+    component SettingSwitch: Switch {
+        id: toggle
         Layout.fillWidth: true
+        Layout.topMargin: 12
         font.pixelSize: AppTheme.light.bodySize
         font.bold: true
         indicator: Rectangle {
             implicitWidth: 48
             implicitHeight: 26
-            x: onOff.width - width - onOff.rightPadding
-            y: (onOff.height - height) / 2
+            x: toggle.width - width - toggle.rightPadding
+            y: (toggle.height - height) / 2
             radius: 13
-            color: onOff.checked ? AppTheme.light.primary : AppTheme.light.surface
+            color: toggle.checked ? AppTheme.light.primary : AppTheme.light.surface
             border.width: AppTheme.light.highContrast ? 2 : 1.5
-            border.color: onOff.checked ? AppTheme.light.primary : AppTheme.light.textSecondary
+            border.color: toggle.checked ? AppTheme.light.primary : AppTheme.light.textSecondary
             Rectangle {
-                x: onOff.checked ? parent.width - width - 4 : 4
+                x: toggle.checked ? parent.width - width - 4 : 4
                 anchors.verticalCenter: parent.verticalCenter
                 width: 18
                 height: 18
                 radius: 9
-                color: onOff.checked ? AppTheme.light.onPrimary : AppTheme.light.textSecondary
+                color: toggle.checked ? AppTheme.light.onPrimary : AppTheme.light.textSecondary
                 MaterialIcon {
                     anchors.centerIn: parent
                     name: "check"
                     size: 14
                     color: AppTheme.light.primary
-                    visible: onOff.checked
+                    visible: toggle.checked
                 }
             }
-            FocusRing { shown: onOff.visualFocus }
+            FocusRing { shown: toggle.visualFocus }
         }
         contentItem: Label {
-            rightPadding: onOff.indicator.width + onOff.spacing
-            text: onOff.text
-            font: onOff.font
+            rightPadding: toggle.indicator.width + toggle.spacing
+            text: toggle.text
+            font: toggle.font
             color: AppTheme.light.text
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.Wrap
@@ -138,15 +139,24 @@ AppDialog {
                 }
             }
 
-            OnOffSwitch {
+            SettingSwitch {
                 objectName: "highContrastSwitch"
-                Layout.topMargin: 12
                 text: "High contrast"
                 checked: backend.highContrast
                 onToggled: backend.highContrast = checked
             }
             Note {
                 text: "Black text on white with stronger outlines."
+            }
+
+            SettingSwitch {
+                objectName: "paceCueSwitch"
+                text: "Pace cue"
+                checked: backend.paceCue
+                onToggled: backend.paceCue = checked
+            }
+            Note {
+                text: "Beside the timer of a timed examination: on pace, behind or ahead."
             }
 
             Heading {

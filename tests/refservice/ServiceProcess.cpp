@@ -1,10 +1,12 @@
 #include "ServiceProcess.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkRequest>
+#include <QSslConfiguration>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -31,7 +33,7 @@ bool ServiceProcess::start(const QStringList &extraArgs)
     if (!m_process.canReadLine())
         return false;
     m_base = QUrl(QString::fromUtf8(m_process.readLine()).trimmed());
-    return m_base.isValid() && m_base.scheme() == QLatin1String("http");
+    return m_base.isValid() && (m_base.scheme() == QLatin1String("http") || m_base.scheme() == QLatin1String("https"));
 }
 
 void ServiceProcess::stop()
@@ -45,6 +47,62 @@ void ServiceProcess::stop()
     }
 }
 
+void ServiceProcess::kill()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill();
+    m_process.waitForFinished(5000);
+}
+
+QJsonObject ServiceProcess::storedState() const
+{
+    QFile snapshot(m_dataDir + QStringLiteral("/state.json"));
+    QJsonObject root;
+    if (snapshot.open(QIODevice::ReadOnly))
+        root = QJsonDocument::fromJson(snapshot.readAll()).object();
+    QFile journal(m_dataDir + QStringLiteral("/state.log"));
+    if (!journal.open(QIODevice::ReadOnly))
+        return root;
+    static const QHash<QString, QString> lists{{"candidate", "candidates"}, {"marketer", "marketers"}, {"session", "sessions"}};
+    static const QHash<QString, QString> maps{{"token", "tokens"}, {"guest_key", "guest_keys"}};
+    const QList<QByteArray> lines = journal.readAll().split('\n');
+    for (const QByteArray &bytes : lines) {
+        const QJsonObject line = QJsonDocument::fromJson(bytes).object();
+        const QString kind = line.value("kind").toString(), key = line.value("key").toString();
+        const bool put = line.value("op").toString() == QLatin1String("put");
+        const QJsonObject value = line.value("value").toObject();
+        if (lists.contains(kind)) {
+            // Replaced in place (a record keeps its place in the list), appended when new.
+            QJsonArray list = root.value(lists[kind]).toArray();
+            qsizetype at = -1;
+            for (qsizetype i = 0; i < list.size() && at < 0; ++i) {
+                const QJsonValue id = list.at(i).toObject().value("id");
+                if ((id.isString() ? id.toString() : QString::number(id.toInteger())) == key)
+                    at = i;
+            }
+            if (at >= 0 && put)
+                list.replace(at, value);
+            else if (at >= 0)
+                list.removeAt(at);
+            else if (put)
+                list.append(value);
+            root.insert(lists[kind], list);
+        } else if (maps.contains(kind)) {
+            QJsonObject map = root.value(maps[kind]).toObject();
+            if (put)
+                map.insert(key, value);
+            else
+                map.remove(key);
+            root.insert(maps[kind], map);
+        } else if (kind == QLatin1String("counters")) {
+            for (auto it = value.begin(); it != value.end(); ++it)
+                root.insert(it.key(), it.value());
+        }
+    }
+    return root;
+}
+
 HttpResult ServiceProcess::send(const QByteArray &verb, const QUrl &url, const QByteArray &body,
                                 const QHash<QByteArray, QByteArray> &headers, int timeoutMs)
 {
@@ -55,6 +113,11 @@ HttpResult ServiceProcess::send(const QByteArray &verb, const QUrl &url, const Q
         req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         req.setRawHeader(it.key(), it.value());
+    if (!m_caCertificates.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(m_caCertificates);
+        req.setSslConfiguration(tls);
+    }
     QElapsedTimer timer;
     timer.start();
     QNetworkReply *reply = verb == "POST" ? m_nam.post(req, body) : m_nam.get(req);
@@ -65,6 +128,7 @@ HttpResult ServiceProcess::send(const QByteArray &verb, const QUrl &url, const Q
     r.elapsedMs = timer.elapsed();
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.error = reply->error();
+    r.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     if (reply->isOpen())
         r.raw = reply->readAll();
     r.json = QJsonDocument::fromJson(r.raw).object();

@@ -123,12 +123,14 @@ private Q_SLOTS:
     void oneSubjectJumpSheetFocusesTheField();
     void navigatorShowsAnsweredAndJumps();
     void leavingGoesHome();
+    void leavingWithAnswersNotSaved();
     void savedIndicatorFollowsTheEngine();
     void saveStatusTexts_data();
     void saveStatusTexts();
     void setupStartsAndOpensPractice();
     void setupOffersResume_data();
     void setupOffersResume();
+    void resumeReturnsToWhereTheCandidateWas();
     void leavingSetupWhileStartRuns();
     // The examination aids on the page (tst_practice_aids.cpp).
     void calculatorOnThePage_data();

@@ -5,7 +5,9 @@
 
 #include "core/AppSettings.h"
 #include "features/splash/SplashBackend.h"
+#include "providers/practice/PaceCueSetting.h"
 #include "services/NotificationService.h"
+#include "shell/AppNotices.h"
 #include "shell/AppRouter.h"
 #include "shell/AppStartup.h"
 #include "shell/GraphicsSetup.h"
@@ -120,6 +122,7 @@ void setDisplay(AppTheme::TextSize size, bool highContrast)
 {
     AppTheme::instance().setTextSize(size);
     AppTheme::instance().setHighContrast(highContrast);
+    PaceCueSetting::instance()->setEnabled(true);
 }
 
 bool openStop(const TourStop &stop, TourContext &context, SteppedAnimationDriver &animations)
@@ -128,6 +131,7 @@ bool openStop(const TourStop &stop, TourContext &context, SteppedAnimationDriver
     setDisplay(AppTheme::textSizeOf(qEnvironmentVariable("TUVEK_TOUR_TEXT_SIZE")),
                qEnvironmentVariable("TUVEK_TOUR_HIGH_CONTRAST") == QStringLiteral("true"));
     SplashBackend::setDefaultClock(nullptr);
+    AppNotices::instance().hide(); // a notice of the stop before
     if (stop.setup)
         stop.setup(context);
     if (!appRouter().go(stop.path, stop.extra))
@@ -161,6 +165,7 @@ QList<TourStop> tourStops()
         {"/marketer/portal"},
         {"/notifications"},
         {"/info"},
+        {"/practice/drill"},
     };
     QList<Area> sorted = areas();
     std::stable_sort(sorted.begin(), sorted.end(), [](const Area &a, const Area &b) { return a.order < b.order; });

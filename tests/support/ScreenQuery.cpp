@@ -1,8 +1,11 @@
 #include "support/ScreenQuery.h"
 
 #include <QList>
+#include <QPointF>
 #include <QQuickItem>
 #include <QQuickWindow>
+
+#include <algorithm>
 
 namespace tuvek::test {
 
@@ -18,10 +21,11 @@ bool screensSettled(QQuickWindow *window)
     return stack && !stack->property("busy").toBool();
 }
 
-QObject *findOnCurrentScreen(QQuickWindow *window, const QString &name)
+namespace {
+// The first object called `name` below `root`: its QObject children and child items, breadth first.
+QObject *findBelow(QObject *root, const QString &name)
 {
-    QQuickItem *screen = currentScreen(window);
-    QList<QObject *> pending{screen ? static_cast<QObject *>(screen) : window->contentItem()};
+    QList<QObject *> pending{root};
     while (!pending.isEmpty()) {
         QObject *o = pending.takeFirst();
         if (o->objectName() == name)
@@ -33,6 +37,18 @@ QObject *findOnCurrentScreen(QQuickWindow *window, const QString &name)
                     pending.append(child);
     }
     return nullptr;
+}
+} // namespace
+
+QObject *findOnCurrentScreen(QQuickWindow *window, const QString &name)
+{
+    QQuickItem *screen = currentScreen(window);
+    return findBelow(screen ? static_cast<QObject *>(screen) : window->contentItem(), name);
+}
+
+QObject *findInWindow(QQuickWindow *window, const QString &name)
+{
+    return findBelow(window->contentItem(), name);
 }
 
 QObject *findBackendOnCurrentScreen(QQuickWindow *window, const char *className)
@@ -58,6 +74,22 @@ bool inheritsClass(const QMetaObject *mo, const char *className)
     for (; mo; mo = mo->superClass())
         if (qstrcmp(mo->className(), className) == 0)
             return true;
+    return false;
+}
+
+bool scrollIntoView(QQuickItem *item, bool toTop)
+{
+    for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
+        if (!inheritsClass(p->metaObject(), "QQuickFlickable"))
+            continue;
+        auto *content = p->property("contentItem").value<QQuickItem *>();
+        const qreal y = item->mapToItem(content ? content : p, QPointF(0, 0)).y();
+        const qreal top = p->property("contentY").toReal();
+        const qreal bottom = std::max<qreal>(0, p->property("contentHeight").toReal() - p->height());
+        if (toTop || y < top || y + item->height() > top + p->height())
+            p->setProperty("contentY", std::max<qreal>(0, std::min(y - 16, bottom)));
+        return true;
+    }
     return false;
 }
 
