@@ -33,4 +33,28 @@ void keepSystemCopiesOut(const QStringList &families)
 #endif
 }
 
+QStringList systemFontFiles(const QString &family)
+{
+    QStringList files;
+#ifdef TUVEK_HAS_FONTCONFIG
+    FcPattern *pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.toUtf8().constData()));
+    FcObjectSet *fields = FcObjectSetBuild(FC_FILE, nullptr);
+    if (FcFontSet *found = FcFontList(nullptr, pattern, fields)) {
+        for (int i = 0; i < found->nfont; ++i) {
+            FcChar8 *file = nullptr;
+            // The app's own files are in the list too, by their resource names (":/fonts/...").
+            if (FcPatternGetString(found->fonts[i], FC_FILE, 0, &file) == FcResultMatch && file[0] != ':')
+                files << QString::fromUtf8(reinterpret_cast<const char *>(file));
+        }
+        FcFontSetDestroy(found);
+    }
+    FcObjectSetDestroy(fields);
+    FcPatternDestroy(pattern);
+#else
+    Q_UNUSED(family);
+#endif
+    return files;
+}
+
 } // namespace tuvek

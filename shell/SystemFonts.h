@@ -12,4 +12,8 @@ namespace tuvek {
 // once, before the font database is first used (it then costs what that first use would have cost).
 void keepSystemCopiesOut(const QStringList &families);
 
+// The system's font files of `family` that text could be drawn from now (Linux: fontconfig's current
+// configuration; elsewhere none).
+QStringList systemFontFiles(const QString &family);
+
 } // namespace tuvek

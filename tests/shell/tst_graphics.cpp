@@ -1,15 +1,19 @@
 // The renderer choice: its rules (the --renderer argument, the stored key, software rasterisers and
 // adapters by name), how a start chooses (argument over the display settings over automatic; automatic
 // reusing its probe only while the system looks the same), and the graphics choice of the display
-// settings dialog, worked with the mouse and the keyboard.
+// settings dialog, worked with the mouse and the keyboard; and the app's fonts, never the system's copies.
 #include "core/Preferences.h"
 #include "core/RendererChoice.h"
 #include "features/settings/DisplaySettingsBackend.h"
+#include "shell/AppNotices.h"
 #include "shell/AppStartup.h"
 #include "shell/GraphicsSetup.h"
 #include "shell/QmlModule.h"
+#include "shell/SystemFonts.h"
 #include "support/ScreenQuery.h"
+#include "widgets/AppTheme.h"
 
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -196,6 +200,18 @@ private slots:
         QCOMPARE(keptProbe().value("renderer").toString(), first.found);
     }
 
+    // The app's families are drawn from its compiled-in files only: the system's copies (Debian ships
+    // Material Icons as TTF, WOFF and WOFF2) are never offered, so never opened or decompressed.
+    void appFontsNeverComeFromTheSystem()
+    {
+        loadAppFonts();
+        const AppThemeData *theme = AppTheme::instance().light();
+        for (const QString &family : {theme->fontFamily, theme->iconFontFamily}) {
+            QVERIFY2(systemFontFiles(family).isEmpty(), qPrintable(systemFontFiles(family).join(", ")));
+            QVERIFY2(QFontDatabase::families().contains(family), qPrintable(family));
+        }
+    }
+
     void displaySettingsKeepTheGraphicsForTheNextStart()
     {
         freshPreferences();
@@ -254,6 +270,14 @@ Window {
         QVERIFY(automatic->property("checked").toBool());
         DisplaySettingsBackend backend;
         QCOMPARE(backend.renderer(), int(RendererMode::Automatic));
+
+        // A store that refuses: a notice says so, and the dialog goes on showing what is kept.
+        AppNotices::instance().hide();
+        Preferences::setInstance(new Preferences(m_dir.filePath(QStringLiteral("prefs%1.json").arg(m_stores)) + "/refusing.json"));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(hardware));
+        QCOMPARE(AppNotices::instance().text(), DisplaySettingsBackend::rendererNotKeptText);
+        QTRY_VERIFY(!hardware->property("checked").toBool());
+        QVERIFY(automatic->property("checked").toBool());
     }
 };
 
