@@ -62,6 +62,8 @@ public:
 
     // The running session's id; empty without one.
     QString sessionId() const;
+    // The whole examination's length in seconds (the session's own duration); 0 without a session.
+    int durationSeconds() const;
     // The current question's id; none without a question.
     std::optional<qint64> currentQuestionId() const;
     // For each question of the current subject, in order: whether it has an answer.

@@ -56,7 +56,20 @@ bool PracticeSetupBackend::catalogFailed() const
 
 QString PracticeSetupBackend::failureText() const
 {
-    return catalogFailed() ? u"Failed to load catalog.\n"_s + m_catalog->errorText() : QString();
+    return catalogFailed()
+        ? u"The subjects could not be loaded. Check your internet connection, then try again."_s
+        : QString();
+}
+
+QString PracticeSetupBackend::failureDetail() const
+{
+    return catalogFailed() ? m_catalog->errorText() : QString();
+}
+
+void PracticeSetupBackend::retryCatalog()
+{
+    if (m_catalog)
+        m_catalog->load();
 }
 
 QVariantList PracticeSetupBackend::modes() const
