@@ -93,8 +93,15 @@ ImagePrecache::ImagePrecache(QNetworkAccessManager *network, QObject *parent)
 {
 }
 
+ImagePrecache::~ImagePrecache()
+{
+    for (const QString &address : std::as_const(m_queue))
+        QuestionImageSizes::instance().fetchFailed(address);
+}
+
 void ImagePrecache::add(const QStringList &urls)
 {
+    QuestionImageSizes::instance().expect(urls);
     m_queue.append(urls);
     pump();
 }
@@ -112,6 +119,8 @@ void ImagePrecache::pump()
         connect(reply, &QNetworkReply::finished, reply, [reply, address] {
             if (reply->error() == QNetworkReply::NoError)
                 QuestionImageSizes::instance().learn(address, reply->readAll());
+            else
+                QuestionImageSizes::instance().fetchFailed(address);
         });
         connect(reply, &QNetworkReply::finished, this, [this] {
             --m_running;

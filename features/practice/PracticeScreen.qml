@@ -404,7 +404,7 @@ Page {
                 ActionIconButton {
                     objectName: "skipButton"
                     iconName: "skip_next"
-                    tip: "Skip (N)"
+                    tip: "Skip"
                     enabled: !backend.loading && !backend.leaving
                     onClicked: backend.advance()
                 }

@@ -12,6 +12,8 @@
 #include <QNetworkAccessManager>
 #include <QImage>
 #include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QScopeGuard>
 
 namespace {
@@ -97,6 +99,26 @@ void PracticeScreenTest::picturesOfEverySubjectArriveWithTheirPacks()
         auto *text = item("questionText");
         QTRY_VERIFY2(text->property("contentHeight").toReal() >= 220, qPrintable(subject));
     }
+    for (const QString &subject : subjects)
+        QCOMPARE(m_server->count("/pic/" + subject + ".png"), 1);
+
+    // A later examination in another engine (as after a restart), online: the pictures come from the
+    // disk cache, through the loader of the views themselves.
+    m_server->goOnline();
+    QQmlEngine later;
+    installQuestionImageCache(later);
+    QStringList sources;
+    for (const QString &subject : subjects)
+        sources << m_server->baseUrl().toString() + "/pic/" + subject + ".png";
+    QQmlComponent image(&later);
+    image.setData("import QtQuick\nImage { cache: false }", QUrl());
+    std::vector<std::unique_ptr<QObject>> shown;
+    for (const QString &source : std::as_const(sources)) {
+        shown.emplace_back(image.createWithInitialProperties({{"source", source}}));
+        QVERIFY2(shown.back(), qPrintable(image.errorString()));
+    }
+    for (const auto &picture : shown)
+        QTRY_COMPARE(picture->property("status").toInt(), 1 /* Image.Ready */);
     for (const QString &subject : subjects)
         QCOMPARE(m_server->count("/pic/" + subject + ".png"), 1);
 }

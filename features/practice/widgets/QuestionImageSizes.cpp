@@ -85,8 +85,19 @@ void QuestionImageSizes::ask(const QString &address)
         if (reply->error() == QNetworkReply::NoError)
             learn(address, reply->readAll());
         else
-            m_asked.remove(address);  // asked again on the next showing
+            fetchFailed(address);  // asked again on the next showing
     });
+}
+
+void QuestionImageSizes::expect(const QStringList &addresses)
+{
+    for (const QString &address : addresses)
+        m_asked.insert(address);
+}
+
+void QuestionImageSizes::fetchFailed(const QString &address)
+{
+    m_asked.remove(address);
 }
 
 void QuestionImageSizes::clear()

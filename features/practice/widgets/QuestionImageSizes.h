@@ -33,6 +33,10 @@ public:
     // Learns the size of `address` when it is not known yet: at once for a data picture, otherwise
     // once it has been fetched. Each address is asked for once.
     void ask(const QString &address);
+    // Pictures the precache is fetching: their sizes come from it, so `ask` does not fetch them too;
+    // `fetchFailed` lets a later `ask` try again.
+    void expect(const QStringList &addresses);
+    void fetchFailed(const QString &address);
 
     // For tests: forgets every size.
     void clear();

@@ -15,8 +15,9 @@ Text {
     // Only a text with pictures depends on the width it is given.
     readonly property bool hasPictures: /<img|!\[/i.test(content)
     property real fitWidth: 0
-    readonly property var prepared: QuestionText.prepare(content, hasPictures ? fitWidth : 0, QuestionText.imageSizes,
-                                                         lineGap.height / 2)
+    readonly property var prepared: hasPictures
+        ? QuestionText.prepare(content, fitWidth, QuestionText.imageSizes, lineGap.height / 2)
+        : QuestionText.prepare(content, 0, 0, lineGap.height / 2)
     readonly property bool empty: prepared.text === ""
 
     // Set, not bound: the width a picture is fitted to follows the laid-out width, which in a layout
