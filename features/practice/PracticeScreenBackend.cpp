@@ -287,7 +287,8 @@ QCoro::Task<> PracticeScreenBackend::_confirmExit()
 {
     QPointer<PracticeScreenBackend> self(this);
     const bool wasGuest = m_guest;
-    QObject *dialog = openScreenDialog(u"LeaveDialog.qml"_s, {{u"timed"_s, timed()}});
+    QObject *dialog = openScreenDialog(u"LeaveDialog.qml"_s, {{u"timed"_s, timed()},
+                                                               {u"unsaved"_s, m_session.unsavedAnswers()}});
     if (!dialog)
         co_return;
     m_leaveAsked = true;
@@ -300,9 +301,23 @@ QCoro::Task<> PracticeScreenBackend::_confirmExit()
     // Until the page goes, it shows that it is leaving and takes nothing.
     m_leaving = true;
     Q_EMIT leavingChanged();
-    co_await m_session.leave();
+    const int notSaved = co_await m_session.leave();
     if (!self || !m_active)
         co_return;
+    if (notSaved > 0) {
+        // Never "saved" when it is not: the candidate learns how many answers would be lost, and may stay.
+        QObject *warning = openScreenDialog(u"UnsavedLeaveDialog.qml"_s, {{u"count"_s, notSaved}});
+        const QVariant leaveAnyway = warning ? co_await dialogResult(warning) : QVariant(false);
+        if (!self)
+            co_return;
+        if (!m_active || leaveAnyway.toBool() != true) {
+            // Staying: the page takes answers again.
+            m_leaving = false;
+            Q_EMIT leavingChanged();
+            co_return;
+        }
+        m_session.leaveUnsaved();
+    }
     appRouter().go(wasGuest ? u"/welcome"_s : u"/home"_s);
 }
 

@@ -160,12 +160,14 @@ private Q_SLOTS:
     void oneSubjectJumpSheetFocusesTheField();
     void navigatorShowsAnsweredAndJumps();
     void leavingGoesHome();
+    void leavingWithAnswersNotSaved();
     void savedIndicatorFollowsTheEngine();
     void saveStatusTexts_data();
     void saveStatusTexts();
     void setupStartsAndOpensPractice();
     void setupOffersResume_data();
     void setupOffersResume();
+    void resumeReturnsToWhereTheCandidateWas();
     void leavingSetupWhileStartRuns();
     void failedCatalogIsTriedAgain();
     void highlightedListEntryReads_data();

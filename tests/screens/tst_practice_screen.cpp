@@ -3,10 +3,13 @@
 // offline and back, and the setup page's start, resume and cancel paths.
 #include "PracticeScreenTest.h"
 
+#include "core/Preferences.h"
 #include "features/practice/PracticeSetupBackend.h"
 #include "providers/practice/CatalogProvider.h"
+#include "support/ReadOnlyFolder.h"
 #include "widgets/AppTheme.h"
 
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <cmath>
@@ -184,6 +187,54 @@ void PracticeScreenTest::leavingGoesHome()
     QVERIFY(!PracticeNotifier::instance()->state().question());
 }
 
+// With the data folder read-only and the connection down, an answer is neither saved nor sent: the
+// leave dialog does not say "saved", leaving says how many answers would be lost and the candidate can
+// stay; once the connection is back, leaving sends the answer and goes home.
+void PracticeScreenTest::leavingWithAnswersNotSaved()
+{
+    auto press = [this](const QString &name) {
+        auto *item = qobject_cast<QQuickItem *>(find(name));
+        QVERIFY2(item, qPrintable(name));
+        QTest::mouseClick(m_window, Qt::LeftButton, {},
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    };
+    openSession("timed");
+    const QString file = Preferences::instance()->filePath();
+    QTRY_VERIFY(QFileInfo::exists(file));
+    ReadOnlyFolder readOnly(QFileInfo(file).absolutePath());
+    if (!readOnly.active())
+        QSKIP("this system cannot make a folder read-only here");
+    key(Qt::Key_B);
+    QTRY_COMPARE(PracticeNotifier::instance()->saveState(), SaveState::Unsaved);
+    m_server->goOffline();
+
+    press("closeButton");
+    QTRY_VERIFY(isOpen("leaveDialog"));
+    QCOMPARE(find("leaveText")->property("text").toString(),
+             QStringLiteral("1 answer is not saved on this computer yet. Leaving tries once more to save or send it. "
+                            "The timer keeps running while you are away."));
+    press("leaveButton");
+    QTRY_VERIFY_WITH_TIMEOUT(isOpen("unsavedLeaveDialog"), 10000);
+    QCOMPARE(find("unsavedLeaveText")->property("text").toString(),
+             QStringLiteral("1 answer could not be saved on this computer or sent. Stay on this page and try again "
+                            "when the connection or the disk is back. If you leave, it is kept only until the app closes."));
+    press("unsavedStayButton");
+    QTRY_VERIFY(!isOpen("unsavedLeaveDialog"));
+    QCOMPARE(appRouter().location(), QStringLiteral("/practice"));
+    QVERIFY(PracticeNotifier::instance()->session());
+    QCOMPARE(PracticeNotifier::instance()->state().question()->selectedLetter, QStringLiteral("B"));
+
+    m_server->goOnline();
+    press("closeButton");
+    QTRY_VERIFY(isOpen("leaveDialog"));
+    press("leaveButton");
+    QTRY_COMPARE_WITH_TIMEOUT(appRouter().location(), QStringLiteral("/home"), 10000);
+    const QJsonArray sent = m_server->last("sync").answers();
+    QVERIFY(std::any_of(sent.begin(), sent.end(), [](const QJsonValue &a) {
+        return a.toObject().value("answer").toString() == QStringLiteral("B");
+    }));
+}
+
 void PracticeScreenTest::savedIndicatorFollowsTheEngine()
 {
     openSession("timed");
@@ -298,6 +349,56 @@ void PracticeScreenTest::setupOffersResume()
     QTest::qWait(100);
     QCOMPARE(m_server->count("current") - before, resumes);
     QVERIFY(!AppNotices::instance().showing());  // no notice on cancel or dismiss
+    m_start = nullptr;
+    m_current = nullptr;
+}
+
+// Killed a few questions after the service last heard of the candidate's place: resuming from the setup
+// page opens the question the candidate was on (kept beside the outbox), not the older one the service
+// holds.
+void PracticeScreenTest::resumeReturnsToWhereTheCandidateWas()
+{
+    auto press = [this](const QString &name) {
+        auto *item = qobject_cast<QQuickItem *>(find(name));
+        QVERIFY2(item, qPrintable(name));
+        QTest::mouseClick(m_window, Qt::LeftButton, {},
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    };
+    openSession("timed");
+    const QString sessionId = m_server->sessionId;
+    m_server->goOffline(); // the moves never reach the service
+    for (int i = 0; i < 3; ++i)
+        key(Qt::Key_N);
+    QTRY_COMPARE(screenValue("number").toInt(), 4);
+    auto kept = [&] {
+        const std::optional<SavedPosition> saved = await(PracticeOutbox::instance()->positionFor(sessionId));
+        return saved ? saved->position.questionIndex : -1;
+    };
+    QTRY_COMPARE(kept(), 3);
+    // The app is killed: the session goes without a word to the service, which still holds question 1.
+    PracticeNotifier::instance()->reset();
+    m_server->goOnline();
+    m_start = [](const PracticeRequest &) {
+        return CannedReply{200, QJsonObject{{"success", false}, {"error", "active_session"},
+                                            {"message", "You have an active session."}}};
+    };
+    m_current = [this](const PracticeRequest &) {
+        QJsonObject body = m_server->startReply(m_server->packFor("English"));
+        body.insert("session", QJsonObject{{"session_id", m_server->sessionId}, {"is_completed", false}});
+        return CannedReply{200, body};
+    };
+    QVERIFY(appRouter().go("/home"));
+    appRouter().push("/practice/setup");
+    QTRY_VERIFY(settled());
+    QTRY_VERIFY(find("startButton") && find("startButton")->property("enabled").toBool());
+    QTest::qWait(100); // the home screen's own look for an unfinished session has ended
+    press("startButton");
+    QTRY_VERIFY(isOpen("resumeSessionDialog"));
+    press("resumeButton");
+    QTRY_COMPARE(appRouter().location(), QStringLiteral("/practice"));
+    QTRY_VERIFY(settled());
+    QTRY_COMPARE(screenValue("number").toInt(), 4);
+    QCOMPARE(PracticeNotifier::instance()->sessionId(), sessionId);
     m_start = nullptr;
     m_current = nullptr;
 }

@@ -1,22 +1,26 @@
 // Further pictures of the practice screens: setup (loading, failed with "Try again", past questions,
 // practice set, a highlighted subject, the resume offer), the timed screen with the timer orange and
 // red, a 10-minute session's full bar, untimed feedback, the reveal, jump (opened with J, a subject row
-// focused) and navigator sheets, the key map, both submit dialogs, the leave dialog and leaving, a
-// question without options, one with a table and a diagram and one with a 900 px diagram fitted, the
-// navigator following question 58; the examination aids: the calculator, both time warnings, the
-// largest text size and high contrast.
+// focused) and navigator sheets, the key map, both submit dialogs, the leave dialog (also with an answer
+// the disk refused, and the warning when it can be neither saved nor sent) and leaving, a question
+// without options, one with a table and a diagram and one with a 900 px diagram fitted, the navigator
+// following question 58; the examination aids: the calculator, both time warnings, the largest text size
+// and high contrast.
 #include "TourFixtures.h"
 
 #include "core/ApiException.h"
+#include "core/Preferences.h"
 #include "features/practice/PracticeSetupBackend.h"
 #include "providers/practice/CatalogProvider.h"
 #include "providers/practice/PracticeNotifier.h"
 #include "support/Await.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/ScreenQuery.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QHttpServerRequest>
 #include <QImage>
 #include <QJsonArray>
@@ -47,6 +51,7 @@ struct Scenario {
     int questions = 40;         // per subject
     int startIndex = 0;         // the question the session resumes at (0-based)
     bool holdSync = false;      // syncs get no answer (the page stays leaving)
+    bool syncFails = false;     // the service answers every sync with an error
 };
 Scenario &scenario()
 {
@@ -176,6 +181,12 @@ void addRoutes(TourContext &c)
         static std::vector<std::unique_ptr<QHttpServerResponder>> held;
         if (!scenario().holdSync) {
             held.clear();  // answered by closing
+            if (scenario().syncFails) {
+                responder.write(QJsonDocument(QJsonObject{{"detail", QJsonObject{{"error", "server_error"},
+                                                                                  {"message", "Try again later."}}}}),
+                                QHttpServerResponder::StatusCode::ServiceUnavailable);
+                return;
+            }
             responder.write(QJsonDocument(QJsonObject{{"success", true}}));
             return;
         }
@@ -221,11 +232,36 @@ CatalogProvider *tourCatalog(bool ready)
     return ready ? loaded : waiting;
 }
 
+// The app's data folder (outbox and all) made read-only for a stop; the next stop's setup makes it
+// writable again.
+std::unique_ptr<test::ReadOnlyFolder> &readOnlyData()
+{
+    static std::unique_ptr<test::ReadOnlyFolder> folder;
+    return folder;
+}
+
+// Answers B while the data folder is read-only and the service refuses syncs (the answer stays unsaved),
+// then clicks `names`.
+std::function<void(QQuickWindow *)> answerUnsaved(QStringList names)
+{
+    return [names](QQuickWindow *w) {
+        readOnlyData() = std::make_unique<test::ReadOnlyFolder>(QFileInfo(Preferences::instance()->filePath()).absolutePath());
+        if (!readOnlyData()->active())
+            qWarning("[Tour] The data folder could not be made read-only: the answer is saved.");
+        click(w, u"option_B"_s);
+        if (!QTest::qWaitFor([] { return PracticeNotifier::instance()->saveState() == SaveState::Unsaved; }, 3000))
+            qWarning("[Tour] The answer was not reported unsaved.");
+        for (const QString &n : names)
+            click(w, n);
+    };
+}
+
 std::function<void(TourContext &)> setupWith(bool ready, std::function<void(QQuickWindow *)> action = {},
                                              bool activeSession = false)
 {
     return [=](TourContext &c) {
         addRoutes(c);
+        readOnlyData().reset();
         scenario().activeSession = activeSession;
         PracticeSetupBackend::setDefaultCatalog(tourCatalog(ready));
         if (action)
@@ -239,6 +275,7 @@ std::function<void(TourContext &)> sessionWith(Scenario s, std::function<void(QQ
         addRoutes(c);
         // A session of its own for every stop: answers of an earlier stop stay in the outbox for theirs.
         static int stops = 0;
+        readOnlyData().reset();
         scenario() = s;
         scenario().sessionId = u"TOUR%1"_s.arg(++stops);
         PracticeNotifier::instance()->reset();
@@ -253,6 +290,12 @@ Scenario timed(int elapsed)
 {
     Scenario s;
     s.elapsedSeconds = elapsed;
+    return s;
+}
+
+Scenario offline(Scenario s)
+{
+    s.syncFails = true;
     return s;
 }
 
@@ -331,6 +374,9 @@ const TourArea practice(30, [] {
         {"/practice", {}, "practice_submit_anyway",
          sessionWith(timed(1200), clickAll({"submitButton", "submitYButton"})), 400},
         {"/practice", {}, "practice_leave", sessionWith(untimed(), clickAll({"closeButton"}))},
+        {"/practice", {}, "practice_leave_unsaved", sessionWith(offline(timed(1200)), answerUnsaved({"closeButton"})), 400},
+        {"/practice", {}, "practice_leave_not_saved",
+         sessionWith(offline(timed(1200)), answerUnsaved({"closeButton", "leaveButton"})), 3500},
         {"/practice", {}, "practice_leaving",
          sessionWith([] { Scenario s = timed(1200); s.holdSync = true; return s; }(),
                      clickAll({"option_B", "closeButton", "leaveButton"})), 300},
