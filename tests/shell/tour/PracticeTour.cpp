@@ -28,6 +28,7 @@
 #include <QJsonDocument>
 #include <QPainter>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 #include <QUrlQuery>
 
