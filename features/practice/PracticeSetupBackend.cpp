@@ -1,5 +1,7 @@
 #include "features/practice/PracticeSetupBackend.h"
 
+#include "providers/ErrorText.h"
+
 #include "providers/practice/CatalogProvider.h"
 #include "shell/AppNotices.h"
 #include "shell/AppRouter.h"
@@ -56,14 +58,15 @@ bool PracticeSetupBackend::catalogFailed() const
 
 QString PracticeSetupBackend::failureText() const
 {
+    // What failed, in plain words; the reason as the candidate reads it follows.
     return catalogFailed()
-        ? u"The subjects could not be loaded. Check your internet connection, then try again."_s
+        ? u"The subjects could not be loaded. "_s + describeFailureText(m_catalog->errorText()).sentence
         : QString();
 }
 
 QString PracticeSetupBackend::failureDetail() const
 {
-    return catalogFailed() ? m_catalog->errorText() : QString();
+    return catalogFailed() ? describeFailureText(m_catalog->errorText()).detail : QString();
 }
 
 void PracticeSetupBackend::retryCatalog()
@@ -211,7 +214,7 @@ QCoro::Task<> PracticeSetupBackend::_start()
         co_return;
     }
     setStarting(false);
-    AppNotices::instance().show(state.error().value_or(u"Could not start."_s));
+    AppNotices::instance().showFailure(state.error().value_or(u"Could not start."_s));
 }
 
 } // namespace tuvek

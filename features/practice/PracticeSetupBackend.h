@@ -57,6 +57,7 @@ public:
     bool catalogLoading() const;
     bool catalogFailed() const;
     QString failureText() const;
+    // The technical text of the catalog's failure, for support.
     QString failureDetail() const;
     QVariantList modes() const;
     QStringList subjects() const;
