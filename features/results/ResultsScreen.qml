@@ -126,6 +126,12 @@ Page {
                 }
             }
 
+            ResultTimeAnalysis {
+                finishedSession: true
+                Layout.fillWidth: true
+                Layout.topMargin: 6
+            }
+
             RowLayout {
                 Layout.fillWidth: true
                 Layout.topMargin: 6
@@ -145,7 +151,7 @@ Page {
                     text: "Review"
                     Layout.preferredWidth: 1
                     implicitWidth: 120
-                    onClicked: AppRouter.push("/practice/review")
+                    onClicked: AppRouter.pushFromQml("/practice/review")
                     contentItem: IconLabel { icon: "rate_review"; label: reviewButton.text; tint: "white"; font: reviewButton.font }
                 }
             }

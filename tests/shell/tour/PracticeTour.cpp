@@ -5,7 +5,7 @@
 // the disk refused, and the warning when it can be neither saved nor sent) and leaving, a question
 // without options, one with a table and a diagram and one with a 900 px diagram fitted, the navigator
 // following question 58; the examination aids: the calculator, both time warnings, the largest text size
-// and high contrast.
+// and high contrast; the pace cue behind, ahead and on pace (and in the largest text with high contrast).
 #include "TourFixtures.h"
 
 #include "core/ApiException.h"
@@ -52,6 +52,7 @@ struct Scenario {
     int questions = 40;         // per subject
     int startIndex = 0;         // the question the session resumes at (0-based)
     bool holdSync = false;      // syncs get no answer (the page stays leaving)
+    int answered = 0;           // English questions the server already holds answers to
     bool syncFails = false;     // the service answers every sync with an error
 };
 Scenario &scenario()
@@ -88,6 +89,14 @@ QJsonObject packFor(const QString &subject)
     return QJsonObject{{"subject", subject}, {"questions", questions}};
 }
 
+QJsonObject heldAnswers()
+{
+    QJsonObject answers;
+    for (int n = 1; n <= scenario().answered; ++n)
+        answers.insert(QString::number(100 + n), QJsonObject{{"letter", "A"}});
+    return answers;
+}
+
 QJsonObject startReply()
 {
     const QDateTime started(QDate(2026, 12, 15), QTime(8, 0), Qt::UTC);
@@ -103,7 +112,8 @@ QJsonObject startReply()
                                  {"exam_duration_minutes", scenario().durationMinutes}}},
         {"pack", packFor(kSubjects.first())},
         {"local", QJsonObject{{"subjects_completed", QJsonArray{"Physics"}},
-                              {"current_question_index", scenario().startIndex}}},
+                              {"current_question_index", scenario().startIndex},
+                              {"answers", heldAnswers()}}},
     };
 }
 
@@ -332,6 +342,15 @@ std::function<void(QQuickWindow *)> press(QList<std::pair<Qt::Key, Qt::KeyboardM
     };
 }
 
+// A timed examination `elapsed` seconds in with `answered` questions answered (160 questions in 120
+// minutes: 45 s each).
+Scenario paced(int elapsed, int answered)
+{
+    Scenario s = timed(elapsed);
+    s.answered = answered;
+    return s;
+}
+
 Scenario withFirstQuestion(QJsonObject question)
 {
     Scenario s = timed(1800);
@@ -394,6 +413,11 @@ const TourArea practice(30, [] {
          inLook(AppTheme::Normal, true, sessionWith(timed(1800), clickAll({"option_B"})))},
         {"/practice", {}, "practice_high_contrast_feedback",
          inLook(AppTheme::Normal, true, sessionWith(untimed(), clickAll({"option_C"})))},
+        {"/practice", {}, "practice_pace_behind", sessionWith(paced(2400, 20)), 400},
+        {"/practice", {}, "practice_pace_ahead", sessionWith(paced(900, 26)), 400},
+        {"/practice", {}, "practice_pace_on", sessionWith(paced(1350, 30)), 400},
+        {"/practice", {}, "practice_pace_high_contrast",
+         inLook(AppTheme::ExtraLarge, true, sessionWith(paced(2400, 20))), 400},
         {"/practice", {}, "practice_no_options",
          sessionWith(withFirstQuestion(QJsonObject{{"id", 101}, {"question_text", "Complete the sentence: The results ___ announced tomorrow."},
                                                    {"options", QJsonObject{}}}))},
