@@ -2,6 +2,8 @@
 
 #include "StoreJson.h"
 
+#include "core/DurableFile.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonDocument>
@@ -91,17 +93,7 @@ void putById(QList<T> &list, const Id &key, std::optional<T> value)
 // Writes all of `data` to the file descriptor and forces it to disk.
 bool writeDurably(int fd, const QByteArray &data)
 {
-    qsizetype written = 0;
-    while (written < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + written, size_t(data.size() - written));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        written += n;
-    }
-    return ::fdatasync(fd) == 0;
+    return durable::writeAll(fd, data) && ::fdatasync(fd) == 0;
 }
 
 } // namespace
