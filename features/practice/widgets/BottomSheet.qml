@@ -3,11 +3,22 @@ import QtQuick.Controls
 import Tuvek
 
 // A modal sheet rising from the bottom edge: white, rounded top corners, at most 640 wide and centred,
-// closed by tapping outside or Escape. `answer` is what the sheet closed with.
+// closed by tapping outside or Escape. `answer` is what the sheet closed with. When it opens the focus
+// goes to `initialFocus` (its main control); when it closes, back to the control that had it.
 Popup {
     id: sheet
 
     property var answer: undefined
+    property Item initialFocus: null
+    property Item returnFocusTo: null
+
+    onAboutToShow: returnFocusTo = parent && parent.Window.window ? parent.Window.window.activeFocusItem : null
+    onOpened: if (initialFocus) initialFocus.forceActiveFocus(Qt.TabFocusReason)
+    onClosed: {
+        if (returnFocusTo && returnFocusTo.visible && returnFocusTo.enabled)
+            returnFocusTo.forceActiveFocus(Qt.OtherFocusReason)
+        returnFocusTo = null
+    }
 
     parent: Overlay.overlay
     modal: true
