@@ -106,6 +106,7 @@ Page {
                     color: shareButton.down ? Qt.rgba(0.12, 0.23, 0.54, 0.06) : "transparent"
                     border.width: AppTheme.light.outlinedButtonBorder
                     border.color: Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.3)
+                    FocusRing {}
                 }
             }
 
@@ -145,7 +146,7 @@ Page {
                     text: "Review"
                     Layout.preferredWidth: 1
                     implicitWidth: 120
-                    onClicked: AppRouter.push("/practice/review")
+                    onClicked: AppRouter.pushFromQml("/practice/review")
                     contentItem: IconLabel { icon: "rate_review"; label: reviewButton.text; tint: "white"; font: reviewButton.font }
                 }
             }

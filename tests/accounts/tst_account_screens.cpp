@@ -1,5 +1,6 @@
 // The account screens in the app's real window: the forced logout from any screen or dialog, the login
-// screen's message, its keyboard actions, the support dialogs and the splash page's store failure.
+// screen's message, its keyboard actions, the password as assistive technologies get it, the support
+// dialogs and the splash page's store failure.
 #include "AccountsFixture.h"
 
 #include "core/AppSettings.h"
@@ -8,8 +9,11 @@
 #include "providers/accounts/AuthNotifier.h"
 #include "support/RootWindow.h"
 #include "support/ScreenQuery.h"
+#include "support/WindowInput.h"
 
+#include <QAccessible>
 #include <QClipboard>
+#include <QScopeGuard>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -17,13 +21,35 @@
 #include <QTest>
 
 #include <memory>
+#include "support/QmlErrorGate.h"
 
 using namespace tuvek;
 using namespace tuvek::test;
 
 namespace {
 const QString kEnded = QStringLiteral("Your session has ended. Please log in again.");
+
+// The texts of the text events the app hands to the platform's accessibility (what a screen reader, or
+// any other program on the accessibility bus, receives).
+QStringList &textEvents()
+{
+    static QStringList texts;
+    return texts;
 }
+void recordTextEvent(QAccessibleEvent *event)
+{
+    if (event->type() == QAccessible::TextUpdated) {
+        auto *e = static_cast<QAccessibleTextUpdateEvent *>(event);
+        textEvents() << e->textInserted() << e->textRemoved();
+    } else if (event->type() == QAccessible::TextInserted) {
+        textEvents() << static_cast<QAccessibleTextInsertEvent *>(event)->textInserted();
+    } else if (event->type() == QAccessible::TextRemoved) {
+        textEvents() << static_cast<QAccessibleTextRemoveEvent *>(event)->textRemoved();
+    } else if (event->type() == QAccessible::ValueChanged) {
+        textEvents() << static_cast<QAccessibleValueChangeEvent *>(event)->value().toString();
+    }
+}
+} // namespace
 
 class AccountScreensTest : public QObject
 {
@@ -65,6 +91,8 @@ private Q_SLOTS:
         settings.apiBase = m_service->baseUrl();
         settings.supportPhone = QStringLiteral("08031234567");
         AppSettings::setInstance(settings);
+        // Stands where the platform's accessibility bridge stands: after the app's own handling.
+        QAccessible::installUpdateHandler(recordTextEvent);
         m_engine = std::make_unique<QQmlApplicationEngine>();
         QString failure;
         m_window = openRootWindow(*m_engine, failure);
@@ -79,6 +107,7 @@ private Q_SLOTS:
     void forcedLogoutReplacesAnyScreenAndDialog();
     void loginMessageOnlyWhenGiven();
     void loginKeyboardNextAndDone();
+    void passwordIsMaskedForAssistiveTechnologies();
     void forgotPasswordLeadsToSupportAndCopy();
     void splashStoreFailureOffersAWayOn();
 };
@@ -167,6 +196,51 @@ void AccountScreensTest::loginKeyboardNextAndDone()
     QCOMPARE(password->property("text").toString(), QStringLiteral("secret"));
 }
 
+// A screen reader (and any program on the accessibility bus) gets the password field as a named password
+// text whose text is the dots on screen, in the tree and in every change it is told of.
+void AccountScreensTest::passwordIsMaskedForAssistiveTechnologies()
+{
+    QAccessible::setActive(true); // as when a screen reader runs before the app starts
+    auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
+    open("/login");
+    m_window->requestActivate();
+    auto *password = find("passwordField")->property("field").value<QQuickItem *>();
+    QVERIFY(password);
+    QVERIFY(clickInWindow(password));
+    QTRY_VERIFY(password->hasActiveFocus());
+    textEvents().clear();
+    typeText("secret12");
+    QCOMPARE(password->property("text").toString(), QStringLiteral("secret12"));
+
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(password);
+    QVERIFY(field);
+    const QString dots(8, QChar(0x2022));
+    QCOMPARE(field->role(), QAccessible::EditableText);
+    QVERIFY(field->state().passwordEdit);
+    QCOMPARE(field->text(QAccessible::Name), QStringLiteral("Password"));
+    QCOMPARE(field->text(QAccessible::Value), dots);
+    QVERIFY(field->textInterface());
+    QCOMPARE(field->textInterface()->characterCount(), 8);
+    QCOMPARE(field->textInterface()->text(0, 8), dots);
+    // The change events of the field, those Qt sends as it is typed into (if any) and one as newer Qt
+    // versions send, leave masked.
+    QAccessibleTextUpdateEvent typed(password, 0, QString(), QStringLiteral("secret12"));
+    QAccessible::updateAccessibility(&typed);
+    QVERIFY2(textEvents().contains(dots), qPrintable(textEvents().join(u'|')));
+    for (const QString &text : std::as_const(textEvents()))
+        QVERIFY2(text.count(QChar(0x2022)) == text.size(), qPrintable("a text event carried " + text));
+
+    // Shown with the eye, the password is on screen and readable; hidden again, it is dots again.
+    auto *eye = qobject_cast<QQuickItem *>(find("eyeButton"));
+    QVERIFY(eye && clickInWindow(eye));
+    QTRY_COMPARE(password->property("echoMode").toInt(), 0 /* Normal */);
+    QVERIFY(!field->state().passwordEdit);
+    QCOMPARE(field->text(QAccessible::Value), QStringLiteral("secret12"));
+    QVERIFY(clickInWindow(eye));
+    QTRY_COMPARE(password->property("echoMode").toInt(), 2 /* Password */);
+    QCOMPARE(field->text(QAccessible::Value), dots);
+}
+
 void AccountScreensTest::forgotPasswordLeadsToSupportAndCopy()
 {
     open("/login");
@@ -207,5 +281,5 @@ void AccountScreensTest::splashStoreFailureOffersAWayOn()
     m_storage->unavailableReason.clear();
 }
 
-QTEST_MAIN(AccountScreensTest)
+TUVEK_QML_TEST_MAIN(AccountScreensTest)
 #include "tst_account_screens.moc"

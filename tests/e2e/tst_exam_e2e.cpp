@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QTest>
+#include "support/QmlErrorGate.h"
 
 using namespace tuvek::test;
 
@@ -74,5 +75,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ExamEndToEnd)
+TUVEK_QML_TEST_MAIN(ExamEndToEnd)
 #include "tst_exam_e2e.moc"

@@ -134,6 +134,7 @@ private Q_SLOTS:
     void calculatorOnThePage_data();
     void calculatorOnThePage();
     void timeWarningShowsWithoutTakingTheFocus();
+    void timeMovesOnScreen();
     void optionsAreNamedAndScaled();
     void everyControlIsReachedByTab();
 };

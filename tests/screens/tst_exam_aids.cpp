@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <memory>
+#include "support/QmlErrorGate.h"
 
 using namespace tuvek;
 using namespace std::chrono;
@@ -423,5 +424,5 @@ Window {
     }
 };
 
-QTEST_MAIN(TestExamAids)
+TUVEK_QML_TEST_MAIN(TestExamAids)
 #include "tst_exam_aids.moc"

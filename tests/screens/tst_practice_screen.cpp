@@ -2,6 +2,7 @@
 // practice server: the exam keyboard, the reveal, the submit dialogs, the saved indicator through
 // offline and back, and the setup page's start, resume and cancel paths.
 #include "PracticeScreenTest.h"
+#include "support/QmlErrorGate.h"
 
 void PracticeScreenTest::keysAnswerOnceAndModifiersDoNothing()
 {
@@ -323,4 +324,4 @@ void PracticeScreenTest::leavingSetupWhileStartRuns()
     m_start = nullptr;
 }
 
-QTEST_MAIN(PracticeScreenTest)
+TUVEK_QML_TEST_MAIN(PracticeScreenTest)

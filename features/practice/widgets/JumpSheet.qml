@@ -7,6 +7,7 @@ import Tuvek
 // Closes with {question: n} or {subject: name}; dismissed, with nothing.
 BottomSheet {
     id: sheet
+    title: "Jump to question"
 
     property string subject
     property int total
@@ -94,6 +95,8 @@ BottomSheet {
                     objectName: "jumpSubject_" + modelData
                     text: modelData
                     enabled: !current
+                    // A Tab stop like every control of the examination (a click leaves the focus alone).
+                    focusPolicy: Qt.TabFocus
                     Layout.fillWidth: true
                     padding: 10
                     onClicked: { sheet.answer = { subject: modelData }; sheet.close() }

@@ -6,6 +6,7 @@ import Tuvek
 // The solution of a question the candidate moves past unanswered; any close moves on.
 BottomSheet {
     id: sheet
+    title: "Answer reveal"
 
     property int questionNumber
     property int totalQuestions
