@@ -187,10 +187,13 @@ def find_one(root, what, roles=None, named=None, timeout=20.0):
 
 
 def focused(root):
+    """The item with the keyboard focus: the innermost of those reported focused (the focus scopes
+    around it are reported focused too)."""
+    last = None
     for a in walk(root):
         if has(a, State.FOCUSED):
-            return a
-    return None
+            last = a
+    return last
 
 
 def dump(root, out=sys.stdout):
@@ -218,7 +221,21 @@ def center(acc):
     return r.x + r.width // 2, r.y + r.height // 2, r
 
 
+def settled(acc, timeout=5.0):
+    """Waits until `acc` stands still on the screen (a page sliding in takes no clicks yet)."""
+    end = time.monotonic() + timeout
+    last = None
+    while time.monotonic() < end:
+        r = acc.get_extents(Atspi.CoordType.SCREEN)
+        now = (r.x, r.y, r.width, r.height)
+        if now == last:
+            return
+        last = now
+        pump(0.25)
+
+
 def click(acc):
+    settled(acc)
     x, y, r = center(acc)
     check(r.width > 0 and r.height > 0, f"{describe(acc)} has no place on the screen")
     xdotool("mousemove", "--sync", str(x), str(y))

@@ -13,7 +13,10 @@
 #include "support/TestServer.h"
 #include "support/WindowInput.h"
 
+#include <QDesktopServices>
+#include <QHash>
 #include <QMetaMethod>
+#include <QUrl>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -36,7 +39,15 @@ struct Quiet {
     const char *reason;
 };
 const Quiet kQuiet[] = {
-    {"", "", ""},
+    {"marketer_portal", "TabButton \"loginTab\" (Log in) in \"portalTabs\"", "the tab shown already"},
+    {"marketer_portal_register_error", "TabButton \"registerTab\" (Register) in \"portalTabs\"",
+     "the tab shown already"},
+    {"documents_downloading", "DocumentRow \"document_Past Questions (2019) Mathematics.pdf\" "
+     "(Past Questions (2019) Mathematics.pdf) in \"DocumentListScreen\"",
+     "its download runs already: the row shows its progress and a cancel button"},
+    {"display_settings", "Choice \"textSize1\" (Normal) in \"QQuickPopupItem\"", "the size chosen already"},
+    {"display_settings_xl_high_contrast", "Choice \"textSize3\" (Extra large) in \"QQuickPopupItem\"",
+     "the size chosen already"},
 };
 
 // Changes that are the pointer's or the focus's, not an effect of the press.
@@ -55,82 +66,128 @@ bool isInputEcho(const QByteArray &signal)
     return echoes.contains(signal);
 }
 
-// Notes every notify signal of every object on the window, by where the object sits in the tree (so that
-// a freshly built screen gives the same keys).
-class ChangeWatch : public QObject
+class ChangeWatch;
+
+// Listens to one object for the watch: knowing its sender alone keeps each change cheap to trace back
+// (Qt finds the sender of a call by walking the receiver's connections).
+class ChangeProbe : public QObject
 {
     Q_OBJECT
 public:
+    ChangeProbe(ChangeWatch *watch, QString key, bool partOfPressed, bool isPressed)
+        : m_watch(watch), m_key(std::move(key)), m_partOfPressed(partOfPressed), m_isPressed(isPressed)
+    {
+    }
+public Q_SLOTS:
+    void fired();
+
+private:
+    ChangeWatch *m_watch;
+    QString m_key;
+    bool m_partOfPressed;
+    bool m_isPressed;
+};
+
+// Notes every notify signal of every object on the window, by where the object sits in the tree (so that
+// a freshly built screen gives the same keys).
+class ChangeWatch
+{
+public:
+    ~ChangeWatch() { stop(); }
     void watch(QQuickWindow *window, QQuickItem *pressed)
     {
         m_pressed = pressed;
         m_fired.clear();
-        QList<QObject *> all;
-        gather(window->contentItem(), all);
-        const QMetaMethod slot = metaObject()->method(metaObject()->indexOfSlot("fired()"));
-        for (QObject *o : std::as_const(all)) {
-            const QMetaObject *mo = o->metaObject();
-            for (int i = 0; i < mo->propertyCount(); ++i) {
-                const QMetaProperty p = mo->property(i);
-                if (p.hasNotifySignal() && !isInputEcho(p.notifySignal().name()))
-                    connect(o, p.notifySignal(), this, slot, Qt::UniqueConnection);
-            }
-        }
-        for (QObject *o : std::as_const(all))
-            m_watched.append(o);
+        // Keys are taken now: an object may report a change while it is being destroyed, when its place
+        // in the tree can no longer be walked.
+        gather(window->contentItem(), QString());
     }
     void stop()
     {
-        for (QObject *o : std::as_const(m_watched))
-            if (o)
-                disconnect(o, nullptr, this, nullptr);
-        m_watched.clear();
+        qDeleteAll(m_probes);
+        m_probes.clear();
     }
     // What fired, as "path.signal", leaving out the pressed control's own looks.
     QSet<QString> changes() const { return m_fired; }
-
-public Q_SLOTS:
-    void fired()
-    {
-        QObject *s = sender();
-        if (!s)
-            return;
-        const QByteArray signal = s->metaObject()->method(senderSignalIndex()).name();
-        if (auto *item = qobject_cast<QQuickItem *>(s); item && m_pressed && m_pressed->isAncestorOf(item))
-            return; // the control's own parts redraw as it is pressed
-        if (s == m_pressed && signal != "checkedChanged" && signal != "textChanged" && signal != "currentIndexChanged")
-            return;
-        m_fired.insert(objectPath(s) + u'.' + QString::fromLatin1(signal));
-    }
+    void note(const QString &change) { m_fired.insert(change); }
 
 private:
-    static void gather(QObject *o, QList<QObject *> &out)
+    // Every object under `o`, each with a key built on the way down (class and name, or place among the
+    // unnamed siblings of its class), the same for the same tree.
+    void gather(QObject *o, const QString &path)
     {
-        out.append(o);
-        for (QObject *child : o->children())
-            gather(child, out);
-        if (auto *item = qobject_cast<QQuickItem *>(o))
+        auto *item = qobject_cast<QQuickItem *>(o);
+        auto *probe = new ChangeProbe(this, path, item && m_pressed && m_pressed->isAncestorOf(item), o == m_pressed);
+        m_probes.append(probe);
+        const QMetaMethod slot = probe->metaObject()->method(probe->metaObject()->indexOfSlot("fired()"));
+        const QMetaObject *mo = o->metaObject();
+        for (int i = 0; i < mo->propertyCount(); ++i) {
+            const QMetaProperty p = mo->property(i);
+            if (p.hasNotifySignal() && !isInputEcho(p.notifySignal().name()))
+                QObject::connect(o, p.notifySignal(), probe, slot, Qt::UniqueConnection);
+        }
+        QList<QObject *> children = o->children();
+        if (item)
             for (QQuickItem *child : item->childItems())
                 if (child->parent() != o)
-                    gather(child, out);
+                    children.append(child);
+        QHash<QByteArray, int> unnamed;
+        for (QObject *child : std::as_const(children)) {
+            const QByteArray cls = child->metaObject()->className();
+            const QString key = child->objectName().isEmpty()
+                ? QString::fromLatin1(cls) + u'#' + QString::number(unnamed[cls]++)
+                : QString::fromLatin1(cls) + u'"' + child->objectName() + u'"';
+            gather(child, path + u'/' + key);
+        }
     }
 
     QPointer<QQuickItem> m_pressed;
-    QList<QPointer<QObject>> m_watched;
+    QList<ChangeProbe *> m_probes;
     QSet<QString> m_fired;
 };
 
-// What the candidate sees at the level of the app: the screens, the open popups and the notice.
+void ChangeProbe::fired()
+{
+    QObject *s = sender();
+    if (!s || m_partOfPressed)
+        return; // the control's own parts redraw as it is pressed
+    const QByteArray signal = s->metaObject()->method(senderSignalIndex()).name();
+    if (m_isPressed && signal != "checkedChanged" && signal != "textChanged" && signal != "currentIndexChanged")
+        return;
+    m_watch->note(m_key + u'.' + QString::fromLatin1(signal));
+}
+
+
+// The addresses handed to the system to open (a browser, the phone app): in the tests they land here.
+class OutsideOpens : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+OutsideOpens &outsideOpens()
+{
+    static OutsideOpens opens;
+    return opens;
+}
+
+// What the candidate sees at the level of the app: the screens, the open popups, the notice and what
+// was opened outside the app.
 struct Scene {
     QStringList screens;
     QStringList popups;
     QString notice;
+    qsizetype opened = 0;
     bool operator==(const Scene &) const = default;
 };
 
 Scene sceneOf(QQuickWindow *window)
 {
     Scene s;
+    s.opened = outsideOpens().opened.size();
     for (int i = 0; i < appRouter().depth(); ++i)
         s.screens << appRouter().entryAt(i).value(QStringLiteral("path")).toString();
     for (QQuickItem *popup : openPopups(window))
@@ -164,12 +221,16 @@ class TestCrawler : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        for (const char *scheme : {"http", "https", "tel", "tg", "mailto"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &outsideOpens(), "open");
         m_window = tour::startTourApp(m_server, m_engine, m_animations);
         QVERIFY(m_window);
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
     }
     void cleanupTestCase()
     {
+        for (const char *scheme : {"http", "https", "tel", "tg", "mailto"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
         qInfo().noquote() << "[Crawler]" << m_pressed << "controls pressed";
     }
 
@@ -192,6 +253,7 @@ private Q_SLOTS:
         QStringList controls;
         for (QQuickItem *item : pressableControls(m_window))
             controls << objectPath(item);
+        qInfo().noquote() << "[Crawler]" << stopName << controls.size() << "controls";
         if (controls.isEmpty())
             return;
 
@@ -206,9 +268,11 @@ private Q_SLOTS:
         QStringList unpressable;
         for (const QString &path : controls) {
             QVERIFY2(open(stop), qPrintable(path + ": the state did not open again"));
+
             QQuickItem *item = findControl(m_window, path);
             if (!item) {
                 unpressable << path + " (not there on a fresh state)";
+                for (QQuickItem *c : pressableControls(m_window)) qInfo() << "DBG now" << objectPath(c) << appRouter().location() << appRouter().depth();
                 continue;
             }
             const QString control = describeControl(item);
