@@ -6,8 +6,10 @@
 // through the test programs' error gate.
 #include "TourFixtures.h"
 
+#include "providers/accounts/AuthNotifier.h"
 #include "shell/AppNotices.h"
 #include "shell/AppRouter.h"
+#include "support/Await.h"
 #include "support/Controls.h"
 #include "support/ScreenQuery.h"
 #include "support/TestServer.h"
@@ -39,16 +41,23 @@ struct Quiet {
     const char *reason;
 };
 const Quiet kQuiet[] = {
-    {"marketer_portal", "TabButton \"loginTab\" (Log in) in \"portalTabs\"", "the tab shown already"},
-    {"marketer_portal_register_error", "TabButton \"registerTab\" (Register) in \"portalTabs\"",
-     "the tab shown already"},
     {"documents_downloading", "DocumentRow \"document_Past Questions (2019) Mathematics.pdf\" "
      "(Past Questions (2019) Mathematics.pdf) in \"DocumentListScreen\"",
      "its download runs already: the row shows its progress and a cancel button"},
-    {"display_settings", "Choice \"textSize1\" (Normal) in \"QQuickPopupItem\"", "the size chosen already"},
-    {"display_settings_xl_high_contrast", "Choice \"textSize3\" (Extra large) in \"QQuickPopupItem\"",
-     "the size chosen already"},
+    {"marketer_portal_register_error", "AppFilledButton \"registerButton\" (Register as marketer) in "
+     "\"MarketerPortalScreen\"", "the form's mistakes are shown already; checked again, they are the same"},
+    {"marketer_link_copied", "AppOutlinedButton \"copyLinkButton\" (Copy link) in \"referralCard\"",
+     "the link is copied already and the card says so"},
 };
+
+// The choice made already (a checked radio button or tab: an option given, a size chosen, the tab shown)
+// changes nothing when pressed again.
+bool isCurrentChoice(const QQuickItem *item)
+{
+    const QMetaObject *mo = item->metaObject();
+    return item->property("checked").toBool()
+        && (inheritsClass(mo, "QQuickRadioButton") || inheritsClass(mo, "QQuickTabButton"));
+}
 
 // Changes that are the pointer's or the focus's, not an effect of the press.
 bool isInputEcho(const QByteArray &signal)
@@ -266,16 +275,25 @@ private Q_SLOTS:
 
         QStringList dead;
         QStringList unpressable;
+        // A stop may take the sign-in of the stops before it; a press may have changed it (Log out).
+        const std::optional<User> signedInAs = AuthNotifier::instance()->state().user();
         for (const QString &path : controls) {
+            const std::optional<User> now = AuthNotifier::instance()->state().user();
+            if (now.has_value() != signedInAs.has_value() || (now && now->isMarketer != signedInAs->isMarketer)) {
+                if (signedInAs)
+                    await(AuthNotifier::instance()->setUser(*signedInAs));
+                else
+                    await(AuthNotifier::instance()->clearLocal());
+            }
             QVERIFY2(open(stop), qPrintable(path + ": the state did not open again"));
 
             QQuickItem *item = findControl(m_window, path);
             if (!item) {
                 unpressable << path + " (not there on a fresh state)";
-                for (QQuickItem *c : pressableControls(m_window)) qInfo() << "DBG now" << objectPath(c) << appRouter().location() << appRouter().depth();
                 continue;
             }
             const QString control = describeControl(item);
+            const bool currentChoice = isCurrentChoice(item);
             scrollIntoView(item);
             m_animations.settle(0);
             const QRectF shown = shownRect(item);
@@ -299,7 +317,7 @@ private Q_SLOTS:
             const QSet<QString> changed = watch.changes() - noise;
             if (!changed.isEmpty())
                 continue;
-            bool quiet = false;
+            bool quiet = currentChoice;
             for (const Quiet &q : kQuiet)
                 quiet = quiet || (stopName == QLatin1String(q.stop) && control == QLatin1String(q.control));
             if (!quiet)
