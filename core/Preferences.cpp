@@ -178,7 +178,12 @@ void Preferences::store(const QHash<QString, QString> &values)
     const QFileInfo info(m_filePath);
     if (!QDir().mkpath(info.absolutePath()))
         throw PreferencesException(QStringLiteral("Could not create the folder %1").arg(info.absolutePath()));
-    replaceDurably(m_filePath, QJsonDocument(object).toJson(QJsonDocument::Compact));
+    // Qt's JSON writer leaves U+FEFF as it is, and its reader drops one that starts a run of a string's text
+    // (a value "\uFEFF..." would come back without it). In JSON text it can only stand inside a string,
+    // where its escape reads back as itself.
+    QByteArray data = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    data.replace("\xEF\xBB\xBF", "\\ufeff");
+    replaceDurably(m_filePath, data);
 }
 
 std::optional<QString> Preferences::getString(const QString &key) const

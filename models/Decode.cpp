@@ -193,6 +193,53 @@ std::optional<bool> optionalBool(const QJsonObject &object, QLatin1StringView ke
                       [](const QJsonValue &v) { return v.toBool(); }, "true, false or null");
 }
 
+static QString rangeText(qint64 lo, qint64 hi)
+{
+    return QStringLiteral("an integer from %1 to %2").arg(lo).arg(hi);
+}
+
+// The value itself in an error about its range: integers exactly, other numbers in their shortest form.
+static QString valueText(const QJsonValue &value)
+{
+    if (isInteger(value) && value.toVariant().typeId() == QMetaType::LongLong)
+        return QString::number(value.toInteger());
+    if (value.isDouble())
+        return realText(value.toDouble());
+    return typeName(value);
+}
+
+qint64 requireIntIn(const QJsonObject &object, QLatin1StringView key, qint64 lo, qint64 hi)
+{
+    const QJsonValue v = object.value(key);
+    if (!isInteger(v) || v.toInteger() < lo || v.toInteger() > hi)
+        throw DecodeError(QStringLiteral("\"%1\" must be %2, got %3").arg(QString(key), rangeText(lo, hi), valueText(v)));
+    return v.toInteger();
+}
+
+std::optional<qint64> optionalIntIn(const QJsonObject &object, QLatin1StringView key, qint64 lo, qint64 hi)
+{
+    if (absentOrNull(object.value(key)))
+        return std::nullopt;
+    return requireIntIn(object, key, lo, hi);
+}
+
+std::optional<double> optionalNumberIn(const QJsonObject &object, QLatin1StringView key, double lo, double hi)
+{
+    const std::optional<double> d = optionalNumber(object, key);
+    if (d && !(std::isfinite(*d) && *d >= lo && *d <= hi))
+        throw DecodeError(QStringLiteral("\"%1\" must be a number from %2 to %3, got %4")
+                              .arg(QString(key), realText(lo), realText(hi), realText(*d)));
+    return d;
+}
+
+qint64 intElementIn(const QJsonValue &value, const QString &what, qint64 lo, qint64 hi)
+{
+    if (!isInteger(value) || value.toInteger() < lo || value.toInteger() > hi)
+        throw DecodeError(QStringLiteral("%1 must be integers from %2 to %3, got %4")
+                              .arg(what, QString::number(lo), QString::number(hi), valueText(value)));
+    return value.toInteger();
+}
+
 void checkStringOrNull(const QJsonObject &object, QLatin1StringView key) { optionalString(object, key); }
 void checkIntOrNull(const QJsonObject &object, QLatin1StringView key) { optionalInt(object, key); }
 void checkNumberOrNull(const QJsonObject &object, QLatin1StringView key) { optionalNumber(object, key); }

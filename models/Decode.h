@@ -47,6 +47,17 @@ QJsonArray requireArray(const QJsonObject &object, QLatin1StringView key);
 // Any JSON number, truncated towards zero to an integer.
 qint64 requireNumberTruncated(const QJsonObject &object, QLatin1StringView key);
 
+// An integer within [lo, hi]: absent, null, another type or a value outside the range throw DecodeError
+// naming the key (a count beyond the int range never becomes another number).
+qint64 requireIntIn(const QJsonObject &object, QLatin1StringView key, qint64 lo, qint64 hi);
+// The same for an optional value: absent or null give none.
+std::optional<qint64> optionalIntIn(const QJsonObject &object, QLatin1StringView key, qint64 lo, qint64 hi);
+// A number within [lo, hi] (finite), or none when absent or null; anything else throws DecodeError.
+std::optional<double> optionalNumberIn(const QJsonObject &object, QLatin1StringView key, double lo, double hi);
+// An element of a list that must be an integer within [lo, hi]; `what` names it in the error
+// ("years of \"Physics\"").
+qint64 intElementIn(const QJsonValue &value, const QString &what, qint64 lo, qint64 hi);
+
 // Optional values: absent or null give none; another type throws DecodeError.
 std::optional<QString> optionalString(const QJsonObject &object, QLatin1StringView key);
 std::optional<qint64> optionalInt(const QJsonObject &object, QLatin1StringView key);

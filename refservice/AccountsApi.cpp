@@ -72,6 +72,7 @@ Reply AccountsApi::login(const Request &req)
     if (!c)
         return err;
     ++c->generation; // tokens of every earlier log-in now answer "session_replaced"
+    m_context.store().changed(Store::Record::Candidate, QString::number(c->id));
     const QJsonObject reply = signedIn(*c);
     m_context.persist();
     return ok(reply);
@@ -105,9 +106,13 @@ Reply AccountsApi::logout(const Request &req)
     if (Candidate *c = m_identity.candidate(req, &err)) {
         const int generation = c->generation;
         const qint64 id = c->id;
-        m_context.store().tokens().removeIf([&](const auto &t) {
-            return t.value().owner == id && t.value().generation == generation
+        Store &store = m_context.store();
+        store.tokens().removeIf([&](const auto &t) {
+            const bool gone = t.value().owner == id && t.value().generation == generation
                 && (t.value().kind == QLatin1String("access") || t.value().kind == QLatin1String("refresh"));
+            if (gone)
+                store.changed(Store::Record::Token, t.key());
+            return gone;
         });
         m_context.persist();
     }
@@ -161,6 +166,8 @@ Reply AccountsApi::signup(const Request &req)
     c.password = PasswordHash::make(password);
     c.generation = 1;
     store.candidates().append(c);
+    store.changed(Store::Record::Candidate, QString::number(c.id));
+    store.changed(Store::Record::Counters);
     QJsonObject reply = signedIn(c);
     reply.insert("message", "Your account is now active.");
     m_context.persist();

@@ -80,8 +80,10 @@ Reply ControlApi::change(const QJsonObject &body)
     if (body.contains("advance_clock_seconds"))
         m_context.clock().advance(qint64(body.value("advance_clock_seconds").toDouble() * 1000));
     if (body.value("replace_sessions").toBool()) {
-        for (auto &c : m_context.store().candidates())
+        for (auto &c : m_context.store().candidates()) {
             ++c.generation; // as if each candidate had logged in elsewhere
+            m_context.store().changed(Store::Record::Candidate, QString::number(c.id));
+        }
         m_context.persist();
     }
     m_sessions.sweep();

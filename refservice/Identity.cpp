@@ -9,8 +9,9 @@ constexpr int kRefreshLifetimeSeconds = 30 * 24 * 3600;
 QString Identity::issueToken(const QString &kind, qint64 owner, int generation, int lifetimeSeconds)
 {
     const QString token = randomHex(32);
-    m_context.store().tokens().insert(Store::digest(token),
-                                      {kind, owner, generation, m_context.now().addSecs(lifetimeSeconds)});
+    const QString digest = Store::digest(token);
+    m_context.store().tokens().insert(digest, {kind, owner, generation, m_context.now().addSecs(lifetimeSeconds)});
+    m_context.store().changed(Store::Record::Token, digest);
     return token;
 }
 

@@ -77,11 +77,15 @@ Reply MarketerApi::registration(const Request &req)
     m.referralCode = referralCode(m.id);
     m.referrerId = referrer ? referrer->id : 0;
     m.password = PasswordHash::make(password);
-    if (referrer)
+    if (referrer) {
         referrer->recent.prepend(QJsonObject{{"product", "Referral of a marketer"},
                                              {"date", m_context.now().date().toString(Qt::ISODate)},
                                              {"nature", "Indirect"}, {"amount", 500}});
+        store.changed(Store::Record::Marketer, QString::number(referrer->id));
+    }
     store.marketers().append(m);
+    store.changed(Store::Record::Marketer, QString::number(m.id));
+    store.changed(Store::Record::Counters);
     const QJsonObject reply = signedIn(m);
     m_context.persist();
     return ok(reply);

@@ -5,8 +5,10 @@
 #include "Transport.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 
 namespace tuvek::refservice {
 
@@ -23,6 +25,42 @@ const QList<QPair<QString, QString>> &modes()
 bool isMode(const QString &key)
 {
     return std::any_of(modes().cbegin(), modes().cend(), [&](const auto &m) { return m.first == key; });
+}
+
+// An answer time as microseconds on a time line: the client's local time without a zone as written,
+// with any fraction; a time with a zone (Z or an offset) as its UTC reading. None for anything else.
+std::optional<qint64> answerTime(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral(
+        R"(^\s*(\d{4})-(\d\d)-(\d\d)[T ](\d\d):(\d\d)(?::(\d\d)(?:[.,](\d+))?)?(Z|z|[+-]\d\d(?::?\d\d)?)?\s*$)"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    qint64 seconds = QDate(1970, 1, 1).daysTo(date) * 86400 + time.msecsSinceStartOfDay() / 1000;
+    const QString zone = m.captured(8);
+    if (zone.size() > 1) {
+        const QString digits = QString(zone).remove(u':');
+        const qint64 offset = digits.mid(1, 2).toInt() * 3600 + digits.mid(3, 2).toInt() * 60;
+        seconds -= zone.startsWith(u'-') ? -offset : offset;
+    }
+    return seconds * 1000000 + m.captured(7).left(6).leftJustified(6, u'0').toLongLong();
+}
+
+// Whether an answer given at `incoming` is later than the one held, given at `held`. Compared as times
+// (2026-05-01T10:00:00.5 is later than 2026-05-01T10:00:00.123); a held time that is no time loses to
+// one that is; between two texts that are no times, the text order decides, as before.
+bool later(const QString &incoming, const QString &held)
+{
+    const std::optional<qint64> a = answerTime(incoming), b = answerTime(held);
+    if (a && b)
+        return *a > *b;
+    if (a || b)
+        return bool(a);
+    return incoming > held;
 }
 
 } // namespace
@@ -66,7 +104,9 @@ Reply PracticeApi::catalog(const Request &)
 Reply PracticeApi::begin(Session s, const QString &guestKey)
 {
     s.startedAt = m_context.now();
+    s.touchedAt = s.startedAt;
     m_context.store().sessions().append(s);
+    m_context.store().changed(Store::Record::Session, s.id);
     m_context.persist();
     QJsonObject o = openSessionJson(s, m_context.now());
     o.insert("message", "Practice started.");
@@ -144,15 +184,16 @@ Reply PracticeApi::demo(const Request &req)
     const QString mode = body.value("mode").toString();
     if (!isMode(mode))
         return refusal("invalid_request", QStringLiteral("Choose a demo mode."));
-    QStringList &guestKeys = m_context.store().guestKeys();
+    QHash<QString, QDateTime> &guestKeys = m_context.store().guestKeys();
     QString key = QString::fromUtf8(req.headers.value("x-demo-session")).trimmed();
     if (!key.isEmpty() && guestKeys.contains(Store::digest(key))) {
         if (m_sessions.open({0, Store::digest(key)}))
             return refusal("active_session", QStringLiteral("You already have an unfinished demo. Resume it to continue."));
     } else {
         key = randomHex(24); // unknown or no key: hand out a fresh one
-        guestKeys << Store::digest(key);
     }
+    guestKeys.insert(Store::digest(key), m_context.now());
+    m_context.store().changed(Store::Record::GuestKey, Store::digest(key));
     const Bank &bank = Bank::instance();
     Session s;
     s.id = QStringLiteral("ds_") + randomHex(8);
@@ -175,6 +216,8 @@ Session *PracticeApi::openTarget(const Request &req, Reply *refusalReply)
     Session *s = m_sessions.open(owner);
     if (!s)
         *refusalReply = refusal("no_active_session", QStringLiteral("There is no active practice session."));
+    else
+        m_sessions.touch(*s);
     return s;
 }
 
@@ -221,7 +264,7 @@ int PracticeApi::mergeProgress(Session &s, const QJsonObject &body)
             || std::none_of(q->options.cbegin(), q->options.cend(), [&](const auto &o) { return o.first == letter; }))
             continue;
         const auto it = s.answers.constFind(id);
-        if (it != s.answers.cend() && it->at >= at)
+        if (it != s.answers.cend() && !later(at, it->at))
             continue; // the same answer again, or an older one: the later answer time wins
         if (it == s.answers.cend() || it->letter != letter || it->at != at) {
             s.answers.insert(id, {letter, at});
@@ -275,8 +318,11 @@ Reply PracticeApi::sync(const Request &req)
         return refusal("session_completed", QStringLiteral("This practice session has already ended."),
                        {{"session_id", s->id}, {"results", resultsJson(*s)}});
     const int changed = mergeProgress(*s, body);
-    if (changed > 0)
+    if (changed > 0) {
+        s->touchedAt = m_context.now();
+        m_context.store().changed(Store::Record::Session, s->id);
         m_context.persist();
+    }
     QJsonArray remaining;
     for (const QString &sub : std::as_const(s->order))
         if (!s->completedSubjects.contains(sub))

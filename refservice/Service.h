@@ -26,6 +26,10 @@ public:
     Faults &faults() { return m_transport.faults(); }
     // Answers a request in process, without the network or the faults (fuzzing, benchmarks).
     Reply dispatch(const Request &request) { return m_transport.routes().dispatch(request); }
+    // The state in memory (tests and benchmarks compare it with what the files hold).
+    const Store &store() const { return m_context.store(); }
+    // Runs the periodic sweep now (tests and benchmarks; the service runs it every second).
+    void sweep() { m_sessions.sweep(); }
 
 private:
     ServiceContext m_context;

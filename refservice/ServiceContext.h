@@ -15,6 +15,7 @@ struct ServiceOptions
     int examMinutes = 120;
     int demoMinutes = 10;
     int graceSeconds = 30;         // a timed session closes this long after its duration
+    int demoRetentionMinutes = 1440; // guest sessions and keys are dropped this long after their last use
     QString minVersion = QStringLiteral("1.0.0");
     QString latestVersion = QStringLiteral("1.0.0");
     QString downloadUrl = QStringLiteral("https://tuvekjamb.example/download");
@@ -46,10 +47,12 @@ public:
     ServiceOptions &options() { return m_options; }
     const ServiceOptions &options() const { return m_options; }
     Store &store() { return m_store; }
+    const Store &store() const { return m_store; }
     Clock &clock() { return m_clock; }
     QDateTime now() const { return m_clock.now(); }
 
-    void persist() { m_store.save(); }
+    // The changes marked on the store reach the disk (see Store::commit).
+    void persist() { m_store.commit(); }
     QString documentsDir() const { return QDir(m_options.dataDir).filePath(QStringLiteral("documents")); }
 
 private:

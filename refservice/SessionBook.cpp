@@ -1,5 +1,7 @@
 #include "SessionBook.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace tuvek::refservice {
@@ -64,18 +66,62 @@ void SessionBook::close(Session &s, bool early, bool expired)
     s.endedAt = expired && s.timed() ? std::min(now, s.deadline()) : now;
     s.submittedEarly = early;
     s.timeExpired = expired;
+    m_context.store().changed(Store::Record::Session, s.id);
+}
+
+void SessionBook::touch(Session &s)
+{
+    const QDateTime now = m_context.now();
+    if (s.touchedAt.isValid() && s.touchedAt.secsTo(now) < 60)
+        return;
+    s.touchedAt = now;
+    m_context.store().changed(Store::Record::Session, s.id);
+    m_context.persist();
 }
 
 void SessionBook::sweep()
 {
+    Store &store = m_context.store();
+    const QDateTime now = m_context.now();
     bool changed = false;
-    for (auto &s : m_context.store().sessions())
+    for (auto &s : store.sessions())
         changed = closeIfExpired(s) || changed;
-    const QDateTime cutoff = m_context.now().addDays(-7);
-    auto &tokens = m_context.store().tokens();
-    const auto before = tokens.size();
-    tokens.removeIf([&](const auto &t) { return t.value().expires < cutoff; });
-    if (changed || before != tokens.size())
+
+    const QDateTime tokenCutoff = now.addDays(-7);
+    store.tokens().removeIf([&](const auto &t) {
+        const bool gone = t.value().expires < tokenCutoff;
+        if (gone) {
+            store.changed(Store::Record::Token, t.key());
+            changed = true;
+        }
+        return gone;
+    });
+
+    // Guest practice leaves nothing behind for long: a demo session unused (finished, expired or left
+    // open) for the retention time goes, and so does a guest key no session refers to any more.
+    const QDateTime guestCutoff = now.addSecs(-qint64(m_context.options().demoRetentionMinutes) * 60);
+    QSet<QString> keysInUse;
+    store.sessions().removeIf([&](const Session &s) {
+        if (!s.guest())
+            return false;
+        const QDateTime last = std::max({s.touchedAt, s.endedAt, s.startedAt});
+        if (last >= guestCutoff) {
+            keysInUse.insert(s.guestKeyDigest);
+            return false;
+        }
+        store.changed(Store::Record::Session, s.id);
+        changed = true;
+        return true;
+    });
+    store.guestKeys().removeIf([&](const auto &k) {
+        const bool gone = !keysInUse.contains(k.key()) && !(k.value() >= guestCutoff);
+        if (gone) {
+            store.changed(Store::Record::GuestKey, k.key());
+            changed = true;
+        }
+        return gone;
+    });
+    if (changed)
         m_context.persist();
 }
 

@@ -36,7 +36,10 @@ public:
 
     bool closeIfExpired(Session &s);
     void close(Session &s, bool early, bool expired);
-    // Closes every timed session past its time and forgets tokens that expired a week ago.
+    // A request read the session: its last use moves on (kept at most once a minute).
+    void touch(Session &s);
+    // Closes every timed session past its time, forgets tokens that expired a week ago, and drops
+    // guest sessions and guest keys unused for the retention time (finished or not).
     void sweep();
 
 private:

@@ -8,7 +8,13 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tuvek::refservice {
 
@@ -85,7 +91,7 @@ QJsonObject Session::toJson() const
     return {{"id", id}, {"candidate_id", candidateId}, {"guest_key", guestKeyDigest}, {"mode", mode},
             {"question_type", questionType}, {"year", year}, {"practice_set_id", practiceSetId},
             {"order", toArray(order)}, {"packs", packsJson}, {"answers", answersJson}, {"subject", subject},
-            {"index", index}, {"completed_subjects", toArray(completedSubjects)}, {"started_at", iso(startedAt)},
+            {"index", index}, {"completed_subjects", toArray(completedSubjects)}, {"started_at", iso(startedAt)}, {"touched_at", iso(touchedAt)},
             {"duration_minutes", durationMinutes}, {"completed", completed}, {"ended_at", iso(endedAt)},
             {"submitted_early", submittedEarly}, {"time_expired", timeExpired}};
 }
@@ -117,6 +123,7 @@ Session Session::fromJson(const QJsonObject &o)
     s.index = o.value("index").toInt();
     s.completedSubjects = toStrings(o.value("completed_subjects"));
     s.startedAt = fromIso(o.value("started_at"));
+    s.touchedAt = fromIso(o.value("touched_at"));
     s.durationMinutes = o.value("duration_minutes").toInt();
     s.completed = o.value("completed").toBool();
     s.endedAt = fromIso(o.value("ended_at"));
@@ -130,104 +137,344 @@ QString Store::digest(const QString &secret)
     return QString::fromLatin1(QCryptographicHash::hash(secret.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-bool Store::load(const QString &path, QString *error)
+namespace {
+
+QJsonObject candidateJson(const Candidate &c)
+{
+    return {{"id", c.id}, {"telegram_id", c.telegramId}, {"full_name", c.fullName}, {"phone_number", c.phone},
+            {"subject_combination", toArray(c.subjects)}, {"exam_year", c.examYear}, {"status", c.status},
+            {"password", c.password.toJson()}, {"generation", c.generation}};
+}
+
+Candidate candidateFromJson(const QJsonObject &o)
+{
+    Candidate c;
+    c.id = o.value("id").toInteger();
+    c.telegramId = o.value("telegram_id").toString();
+    c.fullName = o.value("full_name").toString();
+    c.phone = o.value("phone_number").toString();
+    c.subjects = toStrings(o.value("subject_combination"));
+    c.examYear = o.value("exam_year").toInt();
+    c.status = o.value("status").toString();
+    c.password = PasswordHash::fromJson(o.value("password").toObject());
+    c.generation = o.value("generation").toInt();
+    return c;
+}
+
+QJsonObject marketerJson(const Marketer &m)
+{
+    return {{"id", m.id}, {"name", m.name}, {"phone_number", m.phone}, {"telegram_id", m.telegramId},
+            {"status_label", m.statusLabel}, {"referral_code", m.referralCode}, {"referrer_id", m.referrerId},
+            {"password", m.password.toJson()}, {"total_paid", m.totalPaid}, {"recent", m.recent}};
+}
+
+Marketer marketerFromJson(const QJsonObject &o)
+{
+    Marketer m;
+    m.id = o.value("id").toInteger();
+    m.name = o.value("name").toString();
+    m.phone = o.value("phone_number").toString();
+    m.telegramId = o.value("telegram_id").toString();
+    m.statusLabel = o.value("status_label").toString();
+    m.referralCode = o.value("referral_code").toString();
+    m.referrerId = o.value("referrer_id").toInteger();
+    m.password = PasswordHash::fromJson(o.value("password").toObject());
+    m.totalPaid = o.value("total_paid").toDouble();
+    m.recent = o.value("recent").toArray();
+    return m;
+}
+
+QJsonObject tokenJson(const Token &t)
+{
+    return {{"kind", t.kind}, {"owner", t.owner}, {"generation", t.generation}, {"expires", iso(t.expires)}};
+}
+
+Token tokenFromJson(const QJsonObject &o)
+{
+    return {o.value("kind").toString(), o.value("owner").toInteger(), o.value("generation").toInt(),
+            fromIso(o.value("expires"))};
+}
+
+QJsonObject guestKeyJson(const QDateTime &lastUsed) { return {{"last_used", iso(lastUsed)}}; }
+
+const char *kindName(Store::Record kind)
+{
+    switch (kind) {
+    case Store::Record::Candidate: return "candidate";
+    case Store::Record::Marketer: return "marketer";
+    case Store::Record::Token: return "token";
+    case Store::Record::GuestKey: return "guest_key";
+    case Store::Record::Session: return "session";
+    case Store::Record::Counters: return "counters";
+    }
+    return "";
+}
+
+// Replaces the element of `list` whose id is `key` with `value`, or appends it; `value` none removes it.
+template <typename T, typename Id>
+void putById(QList<T> &list, const Id &key, std::optional<T> value)
+{
+    const auto it = std::find_if(list.begin(), list.end(), [&](const T &e) { return e.id == key; });
+    if (!value) {
+        if (it != list.end())
+            list.erase(it);
+    } else if (it != list.end()) {
+        *it = std::move(*value);
+    } else {
+        list.append(std::move(*value));
+    }
+}
+
+// Writes all of `data` to the file descriptor and forces it to disk.
+bool writeDurably(int fd, const QByteArray &data)
+{
+    qsizetype written = 0;
+    while (written < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + written, size_t(data.size() - written));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        written += n;
+    }
+    return ::fdatasync(fd) == 0;
+}
+
+} // namespace
+
+QString Store::journalPath() const
+{
+    QString p = m_path;
+    if (p.endsWith(QLatin1String(".json")))
+        p.chop(5);
+    return p + QStringLiteral(".log");
+}
+
+bool Store::load(const QString &path, QString *error, bool fold)
 {
     m_path = path;
     QFile f(path);
+    if (f.exists()) {
+        if (!f.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
+            return false;
+        }
+        QJsonParseError pe;
+        const QByteArray bytes = f.readAll();
+        const QJsonDocument doc = QJsonDocument::fromJson(bytes, &pe);
+        if (!doc.isObject()) {
+            *error = QStringLiteral("%1 is not a state file (%2)").arg(path, pe.errorString());
+            return false;
+        }
+        m_snapshotBytes = bytes.size();
+        const QJsonObject root = doc.object();
+        m_nextCandidateId = root.value("next_candidate_id").toInteger(1);
+        m_nextMarketerId = root.value("next_marketer_id").toInteger(1);
+        for (const auto &v : root.value("candidates").toArray())
+            m_candidates.append(candidateFromJson(v.toObject()));
+        for (const auto &v : root.value("marketers").toArray())
+            m_marketers.append(marketerFromJson(v.toObject()));
+        const QJsonObject tokensJson = root.value("tokens").toObject();
+        for (auto it = tokensJson.begin(); it != tokensJson.end(); ++it)
+            m_tokens.insert(it.key(), tokenFromJson(it.value().toObject()));
+        // Guest keys: digest -> {"last_used"}; a file of an earlier version lists the digests alone.
+        const QJsonValue guestKeys = root.value("guest_keys");
+        const QDateTime loaded = QDateTime::currentDateTimeUtc();
+        for (const auto &v : guestKeys.toArray())
+            m_guestKeys.insert(v.toString(), loaded);
+        const QJsonObject guestKeysJson = guestKeys.toObject();
+        for (auto it = guestKeysJson.begin(); it != guestKeysJson.end(); ++it)
+            m_guestKeys.insert(it.key(), fromIso(it.value().toObject().value("last_used")));
+        for (const auto &v : root.value("sessions").toArray())
+            m_sessions.append(Session::fromJson(v.toObject()));
+    }
+    if (!replayJournal(error))
+        return false;
+    // The journal folded into a fresh snapshot: every start begins with an empty journal.
+    if (fold && m_journalBytes > 0 && !save()) {
+        *error = QStringLiteral("cannot write %1").arg(path);
+        return false;
+    }
+    return true;
+}
+
+bool Store::replayJournal(QString *error)
+{
+    QFile f(journalPath());
+    m_journalBytes = 0;
     if (!f.exists())
         return true;
     if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
+        *error = QStringLiteral("cannot read %1: %2").arg(f.fileName(), f.errorString());
         return false;
     }
-    QJsonParseError pe;
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &pe);
-    if (!doc.isObject()) {
-        *error = QStringLiteral("%1 is not a state file (%2)").arg(path, pe.errorString());
-        return false;
+    const QByteArray bytes = f.readAll();
+    m_journalBytes = bytes.size();
+    qsizetype from = 0;
+    while (from < bytes.size()) {
+        const qsizetype end = bytes.indexOf('\n', from);
+        if (end < 0)
+            break; // a torn last line: its change was never answered
+        const QJsonDocument doc = QJsonDocument::fromJson(bytes.mid(from, end - from));
+        if (doc.isObject())
+            apply(doc.object());
+        else
+            std::fprintf(stderr, "[RefService] Skipped a damaged line of %s.\n", qPrintable(f.fileName()));
+        from = end + 1;
     }
-    const QJsonObject root = doc.object();
-    m_nextCandidateId = root.value("next_candidate_id").toInteger(1);
-    m_nextMarketerId = root.value("next_marketer_id").toInteger(1);
-    for (const auto &v : root.value("candidates").toArray()) {
-        const QJsonObject o = v.toObject();
-        Candidate c;
-        c.id = o.value("id").toInteger();
-        c.telegramId = o.value("telegram_id").toString();
-        c.fullName = o.value("full_name").toString();
-        c.phone = o.value("phone_number").toString();
-        c.subjects = toStrings(o.value("subject_combination"));
-        c.examYear = o.value("exam_year").toInt();
-        c.status = o.value("status").toString();
-        c.password = PasswordHash::fromJson(o.value("password").toObject());
-        c.generation = o.value("generation").toInt();
-        m_candidates.append(c);
-    }
-    for (const auto &v : root.value("marketers").toArray()) {
-        const QJsonObject o = v.toObject();
-        Marketer m;
-        m.id = o.value("id").toInteger();
-        m.name = o.value("name").toString();
-        m.phone = o.value("phone_number").toString();
-        m.telegramId = o.value("telegram_id").toString();
-        m.statusLabel = o.value("status_label").toString();
-        m.referralCode = o.value("referral_code").toString();
-        m.referrerId = o.value("referrer_id").toInteger();
-        m.password = PasswordHash::fromJson(o.value("password").toObject());
-        m.totalPaid = o.value("total_paid").toDouble();
-        m.recent = o.value("recent").toArray();
-        m_marketers.append(m);
-    }
-    const QJsonObject tokensJson = root.value("tokens").toObject();
-    for (auto it = tokensJson.begin(); it != tokensJson.end(); ++it) {
-        const QJsonObject o = it.value().toObject();
-        m_tokens.insert(it.key(), {o.value("kind").toString(), o.value("owner").toInteger(),
-                                 o.value("generation").toInt(), fromIso(o.value("expires"))});
-    }
-    m_guestKeys = toStrings(root.value("guest_keys"));
-    for (const auto &v : root.value("sessions").toArray())
-        m_sessions.append(Session::fromJson(v.toObject()));
     return true;
+}
+
+void Store::apply(const QJsonObject &line)
+{
+    const QString kind = line.value("kind").toString();
+    const QString key = line.value("key").toString();
+    const bool put = line.value("op").toString() == QLatin1String("put");
+    const QJsonObject value = line.value("value").toObject();
+    if (kind == QLatin1String("candidate")) {
+        putById<Candidate>(m_candidates, key.toLongLong(), put ? std::optional(candidateFromJson(value)) : std::nullopt);
+    } else if (kind == QLatin1String("marketer")) {
+        putById<Marketer>(m_marketers, key.toLongLong(), put ? std::optional(marketerFromJson(value)) : std::nullopt);
+    } else if (kind == QLatin1String("session")) {
+        putById<Session>(m_sessions, key, put ? std::optional(Session::fromJson(value)) : std::nullopt);
+    } else if (kind == QLatin1String("token")) {
+        if (put)
+            m_tokens.insert(key, tokenFromJson(value));
+        else
+            m_tokens.remove(key);
+    } else if (kind == QLatin1String("guest_key")) {
+        if (put)
+            m_guestKeys.insert(key, fromIso(value.value("last_used")));
+        else
+            m_guestKeys.remove(key);
+    } else if (kind == QLatin1String("counters")) {
+        m_nextCandidateId = value.value("next_candidate_id").toInteger(m_nextCandidateId);
+        m_nextMarketerId = value.value("next_marketer_id").toInteger(m_nextMarketerId);
+    }
+}
+
+QJsonObject Store::toJson() const
+{
+    QJsonArray candidatesJson;
+    for (const auto &c : m_candidates)
+        candidatesJson.append(candidateJson(c));
+    QJsonArray marketersJson;
+    for (const auto &m : m_marketers)
+        marketersJson.append(marketerJson(m));
+    QJsonObject tokensJson;
+    for (auto it = m_tokens.cbegin(); it != m_tokens.cend(); ++it)
+        tokensJson.insert(it.key(), tokenJson(*it));
+    QJsonObject guestKeysJson;
+    for (auto it = m_guestKeys.cbegin(); it != m_guestKeys.cend(); ++it)
+        guestKeysJson.insert(it.key(), guestKeyJson(*it));
+    QJsonArray sessionsJson;
+    for (const auto &s : m_sessions)
+        sessionsJson.append(s.toJson());
+    return {{"version", 2}, {"next_candidate_id", m_nextCandidateId}, {"next_marketer_id", m_nextMarketerId},
+            {"candidates", candidatesJson}, {"marketers", marketersJson}, {"tokens", tokensJson},
+            {"guest_keys", guestKeysJson}, {"sessions", sessionsJson}};
 }
 
 bool Store::save()
 {
-    QJsonArray candidatesJson;
-    for (const auto &c : m_candidates)
-        candidatesJson.append(QJsonObject{{"id", c.id}, {"telegram_id", c.telegramId}, {"full_name", c.fullName},
-                                          {"phone_number", c.phone}, {"subject_combination", toArray(c.subjects)},
-                                          {"exam_year", c.examYear}, {"status", c.status},
-                                          {"password", c.password.toJson()}, {"generation", c.generation}});
-    QJsonArray marketersJson;
-    for (const auto &m : m_marketers)
-        marketersJson.append(QJsonObject{{"id", m.id}, {"name", m.name}, {"phone_number", m.phone},
-                                         {"telegram_id", m.telegramId}, {"status_label", m.statusLabel},
-                                         {"referral_code", m.referralCode}, {"referrer_id", m.referrerId},
-                                         {"password", m.password.toJson()}, {"total_paid", m.totalPaid},
-                                         {"recent", m.recent}});
-    QJsonObject tokensJson;
-    for (auto it = m_tokens.cbegin(); it != m_tokens.cend(); ++it)
-        tokensJson.insert(it.key(), QJsonObject{{"kind", it->kind}, {"owner", it->owner},
-                                                {"generation", it->generation}, {"expires", iso(it->expires)}});
-    QJsonArray sessionsJson;
-    for (const auto &s : m_sessions)
-        sessionsJson.append(s.toJson());
-    const QJsonObject root{{"version", 1}, {"next_candidate_id", m_nextCandidateId},
-                           {"next_marketer_id", m_nextMarketerId}, {"candidates", candidatesJson},
-                           {"marketers", marketersJson}, {"tokens", tokensJson},
-                           {"guest_keys", toArray(m_guestKeys)}, {"sessions", sessionsJson}};
     QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly)) {
         std::fprintf(stderr, "[RefService] Cannot write %s: %s\n", qPrintable(m_path), qPrintable(f.errorString()));
         return false;
     }
-    f.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    const QByteArray bytes = QJsonDocument(toJson()).toJson(QJsonDocument::Indented);
+    f.write(bytes);
     if (!f.commit()) {
         std::fprintf(stderr, "[RefService] Cannot save %s: %s\n", qPrintable(m_path), qPrintable(f.errorString()));
         return false;
     }
     // Hashes and token digests are not secrets in clear, but nobody else needs to read them.
     QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    m_snapshotBytes = bytes.size();
+    m_changed.clear();
+    // Everything is in the snapshot now. Should the journal outlive a kill here, replaying it over the
+    // snapshot gives the same state again (its last line per record is the record as saved).
+    const int fd = ::open(QFile::encodeName(journalPath()).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || ::fdatasync(fd) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        std::fprintf(stderr, "[RefService] Cannot empty %s.\n", qPrintable(journalPath()));
+        return false;
+    }
+    ::close(fd);
+    m_journalBytes = 0;
+    return true;
+}
+
+void Store::changed(Record kind, const QString &key)
+{
+    const QPair<Record, QString> mark{kind, key};
+    if (!m_changed.contains(mark))
+        m_changed.append(mark);
+}
+
+QByteArray Store::journalLine(Record kind, const QString &key) const
+{
+    std::optional<QJsonObject> value;
+    switch (kind) {
+    case Record::Candidate:
+        for (const auto &c : m_candidates)
+            if (QString::number(c.id) == key)
+                value = candidateJson(c);
+        break;
+    case Record::Marketer:
+        for (const auto &m : m_marketers)
+            if (QString::number(m.id) == key)
+                value = marketerJson(m);
+        break;
+    case Record::Token:
+        if (const auto it = m_tokens.constFind(key); it != m_tokens.cend())
+            value = tokenJson(*it);
+        break;
+    case Record::GuestKey:
+        if (const auto it = m_guestKeys.constFind(key); it != m_guestKeys.cend())
+            value = guestKeyJson(*it);
+        break;
+    case Record::Session:
+        for (const auto &s : m_sessions)
+            if (s.id == key)
+                value = s.toJson();
+        break;
+    case Record::Counters:
+        value = QJsonObject{{"next_candidate_id", m_nextCandidateId}, {"next_marketer_id", m_nextMarketerId}};
+        break;
+    }
+    QJsonObject line{{"op", value ? "put" : "del"}, {"kind", kindName(kind)}, {"key", key}};
+    if (value)
+        line.insert("value", *value);
+    return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+}
+
+bool Store::commit()
+{
+    if (m_changed.isEmpty())
+        return true;
+    QByteArray lines;
+    for (const auto &[kind, key] : std::as_const(m_changed))
+        lines += journalLine(kind, key);
+    m_changed.clear();
+    const int fd = ::open(QFile::encodeName(journalPath()).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0 || !writeDurably(fd, lines)) {
+        std::fprintf(stderr, "[RefService] Cannot append to %s: %s\n", qPrintable(journalPath()), std::strerror(errno));
+        if (fd >= 0) {
+            // A part written would glue onto the next line: the journal goes back to its last whole line.
+            (void)::ftruncate(fd, m_journalBytes);
+            ::close(fd);
+        }
+        return false;
+    }
+    ::close(fd);
+    m_journalBytes += lines.size();
+    // Folded into a new snapshot once the journal outgrows it: the snapshot's cost is spread over at
+    // least as many bytes of changes as it holds.
+    if (m_journalBytes > std::max<qint64>(m_snapshotBytes, 256 * 1024))
+        return save();
     return true;
 }
 

@@ -82,6 +82,7 @@ struct Session
     int index = 0;
     QStringList completedSubjects;
     QDateTime startedAt;
+    QDateTime touchedAt;     // the last request that changed or read it (none: see startedAt, endedAt)
     int durationMinutes = 0; // 0: untimed
     bool completed = false;
     QDateTime endedAt;
@@ -95,20 +96,44 @@ struct Session
     static Session fromJson(const QJsonObject &o);
 };
 
-// The service's whole state, held in memory and written atomically to one JSON file after each change.
+// The service's whole state, held in memory and kept in two files of the data folder: state.json, a
+// snapshot of everything, and state.log, a journal with one JSON line per record changed since the
+// snapshot ({"op": "put" or "del", "kind", "key", "value"}). Whoever changes a record marks it
+// (`changed`); `commit` appends the marked records to the journal and forces it to disk before it
+// returns, so a change that was answered survives a kill, and a change costs about the size of the
+// records it touches, whatever the size of the whole state. Once the journal outgrows the snapshot (and
+// at every start) the two are folded into a new snapshot (written beside and renamed, so the old one
+// stays intact until the new one is complete). A torn last line (a kill during the append) is ignored.
 class Store
 {
 public:
-    bool load(const QString &path, QString *error);
-    bool save(); // QSaveFile: the old file stays intact until the new one is complete
+    // The kinds of record, with their keys: a candidate's or marketer's id, a token's digest, a guest
+    // key's digest, a session's id; the id counters have none.
+    enum class Record { Candidate, Marketer, Token, GuestKey, Session, Counters };
+
+    // Reads the snapshot and replays the journal; with `fold`, folds them into a new snapshot (the
+    // service does at start). Without, the files are only read.
+    bool load(const QString &path, QString *error, bool fold = true);
+    // A new snapshot of everything, and an empty journal.
+    bool save();
+    // Appends the records marked since the last commit to the journal, on disk before it returns.
+    bool commit();
+    void changed(Record kind, const QString &key = {});
     QString path() const { return m_path; }
+    // state.log beside state.json
+    QString journalPath() const;
+    qint64 journalBytes() const { return m_journalBytes; }
+    qint64 snapshotBytes() const { return m_snapshotBytes; }
+    // The whole state as the snapshot holds it.
+    QJsonObject toJson() const;
 
     static QString digest(const QString &secret);
 
     QList<Candidate> &candidates() { return m_candidates; }
     QList<Marketer> &marketers() { return m_marketers; }
     QHash<QString, Token> &tokens() { return m_tokens; } // digest -> token
-    QStringList &guestKeys() { return m_guestKeys; }     // digests of issued guest keys
+    QHash<QString, QDateTime> &guestKeys() { return m_guestKeys; } // digest of an issued guest key -> last used
+    const QHash<QString, QDateTime> &guestKeys() const { return m_guestKeys; }
     QList<Session> &sessions() { return m_sessions; }
     const QList<Session> &sessions() const { return m_sessions; }
 
@@ -123,14 +148,21 @@ public:
     Session *sessionById(const QString &id);
 
 private:
+    void apply(const QJsonObject &line);
+    QByteArray journalLine(Record kind, const QString &key) const;
+    bool replayJournal(QString *error);
+
     QString m_path;
     QList<Candidate> m_candidates;
     QList<Marketer> m_marketers;
     QHash<QString, Token> m_tokens;
-    QStringList m_guestKeys;
+    QHash<QString, QDateTime> m_guestKeys;
     QList<Session> m_sessions;
     qint64 m_nextCandidateId = 1;
     qint64 m_nextMarketerId = 1;
+    QList<QPair<Record, QString>> m_changed; // marked since the last commit, in order
+    qint64 m_journalBytes = 0;
+    qint64 m_snapshotBytes = 0;
 };
 
 // A phone number reduced to its digits (and a leading "+"), so "0803 000 0001" and "08030000001" match.

@@ -33,12 +33,13 @@ int main(int argc, char **argv)
         p.addOption(o);
     };
     opt("port", "Port to listen on (0 picks a free one).", "N", "0");
-    opt("data", "Data folder (state.json, documents/).", "DIR");
+    opt("data", "Data folder (state.json with its journal state.log, documents/).", "DIR");
     opt("listen", "Address to listen on (default 127.0.0.1).", "ADDR", "127.0.0.1");
     opt("token-lifetime", "Lifetime of candidate access tokens.", "SECONDS", "3600");
     opt("exam-minutes", "Length of a timed examination.", "MINUTES", "120");
     opt("demo-minutes", "Length of a timed demo.", "MINUTES", "10");
     opt("grace-seconds", "How long after its time a timed session is closed.", "SECONDS", "30");
+    opt("demo-retention-minutes", "How long an unused guest session or guest key is kept.", "MINUTES", "1440");
     opt("min-version", "Lowest supported client version.", "VERSION", "1.0.0");
     opt("latest-version", "Latest client version.", "VERSION", "1.0.0");
     opt("download-url", "Where the latest client is downloaded.", "URL", "https://tuvekjamb.example/download");
@@ -92,6 +93,7 @@ int main(int argc, char **argv)
     o.examMinutes = int(whole("exam-minutes", 1, 24 * 60));
     o.demoMinutes = int(whole("demo-minutes", 1, 24 * 60));
     o.graceSeconds = int(whole("grace-seconds", 0, 3600));
+    o.demoRetentionMinutes = int(whole("demo-retention-minutes", 1, 365 * 24 * 60));
     o.minVersion = p.value("min-version");
     o.latestVersion = p.value("latest-version");
     o.downloadUrl = p.value("download-url");

@@ -6,12 +6,19 @@
           resumes from its outbox; N kills over one examination, then it finishes the examination.
   faults  the service drops, fails, stalls and slows requests and issues access tokens of a few seconds
           (switched on through its control endpoint), then the faults go off and the examination ends.
+  readonly the client's data folder (outbox and all) turns read-only for a few seconds at a time while
+          the candidate goes on answering, then writable again; then the examination ends.
+
+With --tz-per-start (crash soak) every start of the client runs in another time zone, from 14 hours ahead
+of UTC to 12 hours behind, so the local clock reading jumps back and forth between runs.
 
 At the end the service's stored answers and the final score are checked against every answer the client
 reported saved (the last answer to a question wins). Prints the figures; exit status 1 when a check fails.
 
   python3 scripts/soak.py crash --kills 100        (build first: scripts/build.sh)
+  python3 scripts/soak.py crash --kills 100 --tz-per-start
   python3 scripts/soak.py faults --seconds 120
+  python3 scripts/soak.py readonly --seconds 60
 """
 import argparse
 import json
@@ -79,8 +86,40 @@ class Service:
             self.latency = switches.get("latency_ms", self.latency)
 
     def state(self):
+        """The stored state: the snapshot (state.json) with the journal of changes (state.log) laid over it."""
         with open(os.path.join(self.data, "state.json")) as f:
-            return json.load(f)
+            state = json.load(f)
+        try:
+            with open(os.path.join(self.data, "state.log")) as f:
+                lines = f.read().split("\n")
+        except OSError:
+            lines = []
+        lists = {"candidate": "candidates", "marketer": "marketers", "session": "sessions"}
+        maps = {"token": "tokens", "guest_key": "guest_keys"}
+        for line in lines:
+            try:
+                change = json.loads(line)
+            except ValueError:
+                continue  # the empty end, or a torn last line
+            kind, key, value = change.get("kind"), change.get("key"), change.get("value")
+            put = change.get("op") == "put"
+            if kind in lists:
+                items = state.setdefault(lists[kind], [])
+                at = next((i for i, item in enumerate(items) if str(item.get("id")) == key), None)
+                if at is not None and put:
+                    items[at] = value
+                elif at is not None:
+                    del items[at]
+                elif put:
+                    items.append(value)
+            elif kind in maps:
+                if put:
+                    state.setdefault(maps[kind], {})[key] = value
+                else:
+                    state.setdefault(maps[kind], {}).pop(key, None)
+            elif kind == "counters" and put:
+                state.update(value)
+        return state
 
     def stop(self):
         self.proc.terminate()
@@ -93,6 +132,7 @@ class Ledger:
     def __init__(self):
         self.lock = threading.Condition()
         self.saved = {}       # question -> letter of the last answer reported saved
+        self.written = {}     # question -> letter of the last answer given (its write started)
         self.saved_at = []    # (time, question, letter) of every saved report
         self.after = {}       # question -> letters whose write started after its last saved report
         self.acked = {}       # (question, letter) -> times the answer left the outbox
@@ -117,6 +157,7 @@ class Ledger:
             elif kind == "write":
                 self.writes += 1
                 self.after.setdefault(int(parts[1]), []).append(parts[2])
+                self.written[int(parts[1])] = parts[2]
             elif kind == "saved":
                 q, letter = int(parts[1]), parts[2]
                 self.saved[q] = letter
@@ -157,10 +198,13 @@ class Ledger:
 
 
 class Client:
-    def __init__(self, program, base, data, ledger, extra):
+    def __init__(self, program, base, data, ledger, extra, zone=None):
         args = [program, "--api-base", base, "--data", data] + extra
         self.log = open(os.path.join(data + "-stderr.log"), "a")
-        self.proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=self.log, text=True)
+        env = dict(os.environ)
+        if zone:
+            env["TZ"] = zone
+        self.proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=self.log, text=True, env=env)
         self.ledger = ledger
         self.writes = 0
         self.on_write = None
@@ -288,15 +332,28 @@ def client_outbox(work, session):
     return sum(1 for k in outbox if k.startswith(session + "|"))
 
 
+# Time zones far apart (POSIX names, no time zone data needed): 14 hours ahead of UTC to 12 behind.
+ZONES = ["<+14>-14", "<-12>12", "<+09>-9", "<-05>5", "<+01>-1", "UTC0", "<+0530>-5:30", "<-0930>9:30"]
+
+
 def crash_soak(args, service, ledger, figures):
     rng = random.Random(args.seed)
     kinds = {"delay": 0, "write": 0, "sync": 0, "startup": 0}
     client_args = ["--pace-ms", str(args.pace_ms)]
+    zones_used = set()
+
+    def zone():
+        if not args.tz_per_start:
+            return None
+        z = rng.choice(ZONES)
+        zones_used.add(z)
+        return z
+
     for k in range(args.kills):
         trigger = rng.choice(["delay", "delay", "write", "write", "sync", "startup"])
         fire = threading.Event()
         extra = client_args + (["--start"] if ledger.session is None else []) + ["--seed", str(rng.randrange(1 << 30))]
-        client = Client(args.client, service.base, os.path.join(args.work, "client"), ledger, extra)
+        client = Client(args.client, service.base, os.path.join(args.work, "client"), ledger, extra, zone())
         if trigger == "write":
             nth = rng.randint(1, 6)
             client.on_write = lambda n, nth=nth: n >= nth and fire.set()
@@ -312,7 +369,9 @@ def crash_soak(args, service, ledger, figures):
     figures["kills survived"] = args.kills
     figures["kills by moment"] = kinds
     client = Client(args.client, service.base, os.path.join(args.work, "client"), ledger,
-                    client_args + (["--start"] if ledger.session is None else []) + ["--submit-after", "5"])
+                    client_args + (["--start"] if ledger.session is None else []) + ["--submit-after", "5"], zone())
+    if args.tz_per_start:
+        figures["time zones used (one per start)"] = len(zones_used)
     if client.wait(120) != 0:
         return ["the last run did not finish the examination (errors: %s)" % ledger.errors[-3:]]
     return check(args, service, ledger, figures)
@@ -346,12 +405,68 @@ def fault_soak(args, service, ledger, figures):
     return failures + check(args, service, ledger, figures, answers_given=given)
 
 
+def set_read_only(folder, on):
+    """Makes the folder read-only or writable again: for root (whom modes do not stop) by a read-only bind
+    mount over it, else by its mode."""
+    if os.geteuid() == 0:
+        if on:
+            subprocess.run(["mount", "--bind", folder, folder], check=True)
+            # A mount cannot turn read-only while a file on it is open for writing (the client's write of
+            # the moment): tried again until that write is over.
+            for _ in range(200):
+                if subprocess.run(["mount", "-o", "remount,ro,bind", folder], stderr=subprocess.DEVNULL).returncode == 0:
+                    return
+                time.sleep(0.01)
+            subprocess.run(["umount", folder], check=True)
+            raise SystemExit("the data folder could not be made read-only")
+        else:
+            subprocess.run(["umount", folder], check=True)
+    else:
+        os.chmod(folder, 0o555 if on else 0o755)
+
+
+def readonly_soak(args, service, ledger, figures):
+    rng = random.Random(args.seed)
+    folder = os.path.join(args.work, "client")
+    os.makedirs(folder, exist_ok=True)
+    finish = os.path.join(args.work, "finish")
+    client = Client(args.client, service.base, folder, ledger,
+                    ["--start", "--pace-ms", str(args.pace_ms), "--finish-file", finish])
+    windows, read_only_seconds, read_only = 0, 0.0, False
+    end = time.monotonic() + args.seconds
+    try:
+        time.sleep(2)
+        while time.monotonic() < end:
+            span = rng.uniform(1.5, 4.0)
+            set_read_only(folder, True)
+            read_only = True
+            windows += 1
+            time.sleep(span)
+            read_only_seconds += span
+            set_read_only(folder, False)
+            read_only = False
+            time.sleep(rng.uniform(2.0, 5.0))
+    finally:
+        if read_only:
+            set_read_only(folder, False)
+    time.sleep(3)
+    open(finish, "w").close()
+    if client.wait(120) != 0:
+        return ["the client did not finish the examination (errors: %s)" % ledger.errors[-3:]]
+    figures["read-only windows"] = windows
+    figures["seconds read-only"] = round(read_only_seconds, 1)
+    figures["answers not saved when given (reported unsaved)"] = ledger.unsaved
+    # Nothing was killed: every answer given, saved or not, must reach the service (the last per question).
+    return check(args, service, ledger, figures, answers_given=dict(ledger.written))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("mode", choices=["crash", "faults"])
+    parser.add_argument("mode", choices=["crash", "faults", "readonly"])
     parser.add_argument("--kills", type=int, default=100, help="crash soak: number of kills (default 100)")
     parser.add_argument("--seconds", type=float, default=120, help="fault soak: seconds with faults on")
     parser.add_argument("--pace-ms", type=int, default=150, help="pause between answers")
+    parser.add_argument("--tz-per-start", action="store_true", help="crash soak: another time zone for every start")
     parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--client", default=os.path.join(ROOT, "build/bench/soak/tuvek_soak_client"))
     parser.add_argument("--service", default=os.path.join(ROOT, "build/refservice/tuvek_refservice"))
@@ -367,7 +482,8 @@ def main():
     figures = {}
     started = time.monotonic()
     try:
-        failures = (crash_soak if args.mode == "crash" else fault_soak)(args, service, ledger, figures)
+        soak = {"crash": crash_soak, "faults": fault_soak, "readonly": readonly_soak}[args.mode]
+        failures = soak(args, service, ledger, figures)
     finally:
         service.stop()
     figures["duration (s)"] = round(time.monotonic() - started, 1)

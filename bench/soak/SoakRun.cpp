@@ -186,11 +186,11 @@ QCoro::Task<> SoakRun::answerOnce()
 
 QCoro::Task<> SoakRun::waitSaved()
 {
-    bool toldUnsaved = false;
     for (int i = 0; i < 5000 && !m_notifier->allSaved(); ++i) {
-        if (m_notifier->saveState() == SaveState::Unsaved && !toldUnsaved) {
+        if (m_notifier->saveState() == SaveState::Unsaved) {
+            // The disk refuses it (held in memory, written again later): the candidate goes on.
             say(u"unsaved"_s);
-            toldUnsaved = true;
+            co_return;
         }
         co_await pause(2ms);
     }

@@ -278,19 +278,33 @@ QCoro::Task<> PracticeScreenBackend::_confirmExit()
 {
     QPointer<PracticeScreenBackend> self(this);
     const bool wasGuest = m_guest;
-    QObject *dialog = openScreenDialog(u"LeaveDialog.qml"_s, {{u"timed"_s, timed()}});
+    QObject *dialog = openScreenDialog(u"LeaveDialog.qml"_s, {{u"timed"_s, timed()},
+                                                               {u"unsaved"_s, m_session.unsavedAnswers()}});
     if (!dialog)
         co_return;
     m_leaving = true;
     const QVariant answer = co_await dialogResult(dialog);
     if (!self)
         co_return;
-    m_leaving = false;
-    if (!m_active || answer.toBool() != true)
+    if (!m_active || answer.toBool() != true) {
+        m_leaving = false;
         co_return;
-    co_await m_session.leave();
+    }
+    const int notSaved = co_await m_session.leave();
     if (!self || !m_active)
         co_return;
+    if (notSaved > 0) {
+        // Never "saved" when it is not: the candidate learns how many answers would be lost, and may stay.
+        QObject *warning = openScreenDialog(u"UnsavedLeaveDialog.qml"_s, {{u"count"_s, notSaved}});
+        const QVariant leaveAnyway = warning ? co_await dialogResult(warning) : QVariant(false);
+        if (!self)
+            co_return;
+        m_leaving = false;
+        if (!m_active || leaveAnyway.toBool() != true)
+            co_return;
+        m_session.leaveUnsaved();
+    }
+    m_leaving = false;
     appRouter().go(wasGuest ? u"/welcome"_s : u"/home"_s);
 }
 

@@ -89,9 +89,19 @@ QCoro::Task<> PracticeSession::forceSubmit()
     co_await m_controller->forceSubmit();
 }
 
-QCoro::Task<> PracticeSession::leave()
+QCoro::Task<int> PracticeSession::leave()
 {
-    co_await m_controller->leave();
+    co_return co_await m_controller->leave();
+}
+
+void PracticeSession::leaveUnsaved()
+{
+    m_controller->leaveUnsaved();
+}
+
+int PracticeSession::unsavedAnswers() const
+{
+    return m_controller->unsavedAnswers();
 }
 
 bool PracticeSession::hasNewImages() const

@@ -56,7 +56,13 @@ public:
     // None when the session was finished (or there is none).
     QCoro::Task<std::optional<SubmitCheck>> submit();
     QCoro::Task<> forceSubmit();
-    QCoro::Task<> leave();
+    // Lets go of the session; when answers could be neither saved nor sent, keeps it and returns their
+    // number (see PracticeNotifier::leave).
+    QCoro::Task<int> leave();
+    // Lets go of the session with those answers kept in memory for a resume in this run.
+    void leaveUnsaved();
+    // Answers whose disk write failed, held in memory.
+    int unsavedAnswers() const;
 
     bool hasNewImages() const;
     QStringList takeNewImageUrls();

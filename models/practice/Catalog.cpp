@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 
+#include <limits>
+
 namespace tuvek {
 
 using namespace Qt::StringLiterals;
@@ -59,7 +61,10 @@ CatalogMeta CatalogMeta::fromJson(const QJsonObject &json)
                 if (!decode::isInteger(y))
                     throw DecodeError(QStringLiteral("years of \"%1\" must be integers, got %2")
                                           .arg(it.key(), decode::typeName(y)));
-                out.append(int(y.toInteger()));
+                // Held as int: a year beyond its range is refused, never wrapped into another year.
+                out.append(int(decode::intElementIn(y, QStringLiteral("years of \"%1\"").arg(it.key()),
+                                                    std::numeric_limits<int>::min(),
+                                                    std::numeric_limits<int>::max())));
             }
             meta.yearsBySubject.insert(it.key(), out);
         }

@@ -4,13 +4,16 @@
 
 #include <QJsonArray>
 
+#include <limits>
+
 namespace tuvek {
 
 using namespace Qt::StringLiterals;
 
+// A count: an integer from 0 to the int range, 0 when absent or null.
 static int count(const QJsonObject &json, QLatin1StringView key)
 {
-    return int(decode::optionalInt(json, key).value_or(0));
+    return int(decode::optionalIntIn(json, key, 0, std::numeric_limits<int>::max()).value_or(0));
 }
 
 SubjectResult SubjectResult::fromJson(const QJsonObject &json)
@@ -21,7 +24,8 @@ SubjectResult SubjectResult::fromJson(const QJsonObject &json)
     s.incorrect = count(json, "incorrect"_L1);
     s.unanswered = count(json, "unanswered"_L1);
     s.total = count(json, "total"_L1);
-    s.score = decode::optionalNumber(json, "score"_L1).value_or(0.0);
+    // A score out of 100: anything outside (or not finite) is refused, so the total stays a real score.
+    s.score = decode::optionalNumberIn(json, "score"_L1, 0.0, 100.0).value_or(0.0);
     decode::checkStringOrNull(json, "status"_L1);
     return s;
 }

@@ -2,6 +2,8 @@
 
 #include "models/Decode.h"
 
+#include <limits>
+
 namespace tuvek {
 
 using namespace Qt::StringLiterals;
@@ -60,9 +62,10 @@ QList<ServerAnswer> decodeServerAnswers(const QJsonObject &local)
         const qint64 id = it.key().trimmed().toLongLong(&ok);
         if (!ok || !it.value().isObject())
             continue;
-        const std::optional<QString> letter = decode::textOf(it.value().toObject().value("letter"_L1));
+        const QJsonObject answer = it.value().toObject();
+        const std::optional<QString> letter = decode::textOf(answer.value("letter"_L1));
         if (letter)
-            out.append({id, *letter});
+            out.append({id, *letter, decode::textOf(answer.value("at"_L1))});
     }
     return out;
 }
@@ -87,6 +90,49 @@ QJsonObject PracticePosition::toJson() const
     return QJsonObject{{"subject"_L1, subject},
                        {"question_index"_L1, questionIndex},
                        {"subjects_completed"_L1, QJsonArray::fromStringList(subjectsCompleted)}};
+}
+
+std::optional<PracticePosition> PracticePosition::fromJson(const QJsonValue &json)
+{
+    if (!json.isObject())
+        return std::nullopt;
+    const QJsonObject o = json.toObject();
+    const QJsonValue subject = o.value("subject"_L1), index = o.value("question_index"_L1),
+                     completed = o.value("subjects_completed"_L1);
+    if (!subject.isString() || !decode::isInteger(index) || index.toInteger() < 0
+        || index.toInteger() > std::numeric_limits<int>::max() || !completed.isArray())
+        return std::nullopt;
+    PracticePosition p{subject.toString(), int(index.toInteger()), {}};
+    for (const QJsonValue &v : completed.toArray()) {
+        if (!v.isString())
+            return std::nullopt;
+        p.subjectsCompleted.append(v.toString());
+    }
+    return p;
+}
+
+QJsonObject SavedPosition::toJson() const
+{
+    QJsonArray list;
+    for (const PracticePosition &p : reported)
+        list.append(p.toJson());
+    QJsonObject o = position.toJson();
+    o.insert("reported"_L1, list);
+    o.insert("saved_at"_L1, savedAt);
+    return o;
+}
+
+std::optional<SavedPosition> SavedPosition::fromJson(const QJsonValue &json)
+{
+    const std::optional<PracticePosition> position = PracticePosition::fromJson(json);
+    if (!position)
+        return std::nullopt;
+    SavedPosition saved{*position, {}, decode::textOf(json.toObject().value("saved_at"_L1)).value_or(QString())};
+    for (const QJsonValue &v : json.toObject().value("reported"_L1).toArray()) {
+        if (const std::optional<PracticePosition> p = PracticePosition::fromJson(v))
+            saved.reported.append(*p);
+    }
+    return saved;
 }
 
 QJsonObject progressBody(const QString &sessionId, const QList<OutboxRecord> &records,

@@ -45,11 +45,12 @@ QString packSubject(const QJsonObject &pack, const QString &requestedSubject);
 struct ServerAnswer {
     qint64 questionId = 0;
     QString letter;
+    std::optional<QString> at;  // the answer time the server holds ("at", in text form), if any
     bool operator==(const ServerAnswer &) const = default;
 };
 
 // Entries of `local["answers"]` whose key parses as an integer and whose value is an object with a
-// non-null "letter" (taken in text form). Anything else is skipped; never throws.
+// non-null "letter" (taken in text form, with "at" when present). Anything else is skipped; never throws.
 QList<ServerAnswer> decodeServerAnswers(const QJsonObject &local);
 
 // One unsent answer, as kept in the practice outbox.
@@ -75,7 +76,25 @@ struct PracticePosition {
 
     // "subject", "question_index", "subjects_completed"
     QJsonObject toJson() const;
+    // The same keys back: "subject" a text, "question_index" an integer in the int range,
+    // "subjects_completed" an array of texts; none for anything else. Never throws.
+    static std::optional<PracticePosition> fromJson(const QJsonValue &json);
     bool operator==(const PracticePosition &) const = default;
+};
+
+// The candidate's place in a session as this machine last knew it, kept beside the outbox so that a
+// resume after a crash returns there: `position` is the client's own, `reported` the positions the
+// service may hold from this machine (the one it held at adoption, and those sent since the last
+// acknowledged sync). When the service's position is one of these, nobody else has moved the session
+// since, and the client's own position is the newer one.
+struct SavedPosition {
+    PracticePosition position;
+    QList<PracticePosition> reported;
+    QString savedAt;  // local time of the save (ISO-8601 without zone), for pruning
+
+    QJsonObject toJson() const;
+    static std::optional<SavedPosition> fromJson(const QJsonValue &json);
+    bool operator==(const SavedPosition &) const = default;
 };
 
 // The body of sync, submit, done and force-submit: "session_id", "answers", "position".

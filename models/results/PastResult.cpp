@@ -5,15 +5,18 @@
 
 #include <QJsonArray>
 
+#include <limits>
+
 namespace tuvek {
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
+// A count: an integer from 0 to the int range, 0 when absent or null.
 int count(const QJsonObject &json, QLatin1StringView key)
 {
-    return int(decode::optionalInt(json, key).value_or(0));
+    return int(decode::optionalIntIn(json, key, 0, std::numeric_limits<int>::max()).value_or(0));
 }
 
 // Absent or null: none. A text: parsed as ISO-8601, none when it does not parse. Anything else fails.

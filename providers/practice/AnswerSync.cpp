@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace tuvek {
 
@@ -39,6 +40,29 @@ Q_SIGNALS:
     void opened();
 };
 
+// The outcome of one sync sent on its own (leaving with unsaved answers): the reply, if one came.
+class SyncOutcome : public QObject
+{
+    Q_OBJECT
+public:
+    bool done = false;
+    std::optional<PracticeResponse> reply;
+Q_SIGNALS:
+    void finished();
+};
+
+QCoro::Task<> sendSync(PracticeService *service, QJsonObject body, std::optional<QString> demoKey,
+                       std::shared_ptr<SyncOutcome> outcome)
+{
+    try {
+        outcome->reply = co_await service->sync(body, demoKey);
+    } catch (...) {
+        // No reply: the answers stay unsaved.
+    }
+    outcome->done = true;
+    Q_EMIT outcome->finished();
+}
+
 } // namespace
 
 AnswerSync::AnswerSync(PracticeService *service, PracticeOutbox *outbox, Clock *clock, QObject *parent)
@@ -52,13 +76,22 @@ AnswerSync::AnswerSync(PracticeService *service, PracticeOutbox *outbox, Clock *
     connect(m_debounce.get(), &ClockTimer::timeout, this, [this] { flush(); });
 }
 
-void AnswerSync::begin(QString sessionId, std::optional<QString> demoKey, PracticePosition position)
+void AnswerSync::begin(QString sessionId, std::optional<QString> demoKey, PracticePosition position,
+                       PracticePosition serverPosition)
 {
     restart(true);
     m_sessionId = std::move(sessionId);
     m_demoKey = std::move(demoKey);
     m_position = std::move(position);
-    m_positionDirty = false;
+    m_positionDirty = m_position != serverPosition;
+    m_reported = {std::move(serverPosition)};
+    storePosition();
+    // Answers this run could not save when the session was let go: written again now.
+    const QHash<qint64, OutboxRecord> kept = m_kept.take(m_sessionId);
+    for (const OutboxRecord &answer : kept) {
+        m_latestAt.insert(answer.questionId, answer.clientAnsweredAt);
+        post(answer);
+    }
     refreshPending(); // answers waiting from an earlier run count as pending until acknowledged
 }
 
@@ -134,7 +167,36 @@ void AnswerSync::moved(PracticePosition position)
     m_position = std::move(position);
     m_positionDirty = true;
     ++m_positionVersion;
+    storePosition();
     scheduleFlush();
+}
+
+void AnswerSync::storePosition()
+{
+    if (!m_active)
+        return;
+    m_positionToStore.emplace(m_sessionId,
+                              SavedPosition{m_position, m_reported, PracticeOutbox::formatAnswerTime(m_clock->now())});
+    if (!m_storingPosition)
+        writePositions();
+}
+
+QCoro::Task<> AnswerSync::writePositions()
+{
+    QPointer<AnswerSync> self(this);
+    m_storingPosition = true;
+    while (m_positionToStore) {
+        const std::pair<QString, SavedPosition> next = *std::exchange(m_positionToStore, std::nullopt);
+        try {
+            co_await m_outbox->savePosition(next.first, next.second);
+        } catch (...) {
+            // The position is a convenience: without it a resume returns to the service's position.
+            qWarning().noquote() << "[Practice] Could not keep the position:" << currentErrorText();
+        }
+        if (!self)
+            co_return;
+    }
+    m_storingPosition = false;
 }
 
 void AnswerSync::scheduleFlush()
@@ -223,7 +285,16 @@ QCoro::Task<> AnswerSync::flush()
             if (records.isEmpty() && !m_positionDirty)
                 continue; // nothing to tell, unless a further request came in meanwhile
 
-            const QJsonObject body = progressBody(sessionId, records, m_position);
+            // From now on the service may hold this position: kept among the reported ones, so that a
+            // resume after a crash still knows the client's own place is newer.
+            const PracticePosition sent = m_position;
+            if (!m_reported.contains(sent)) {
+                m_reported.append(sent);
+                while (m_reported.size() > 8)
+                    m_reported.removeFirst();
+                storePosition();
+            }
+            const QJsonObject body = progressBody(sessionId, records, sent);
             const PracticeResponse reply = co_await m_service->sync(body, demoKey);
             if (!self)
                 co_return;
@@ -234,6 +305,8 @@ QCoro::Task<> AnswerSync::flush()
                 }
                 break;
             }
+            if (generation == m_generation)
+                m_reported = {sent}; // the service holds it now (kept on disk with the next save)
             co_await m_outbox->removeIfSame(records);
             if (!self)
                 co_return;
@@ -254,11 +327,8 @@ QCoro::Task<> AnswerSync::flush()
     Q_EMIT idle();
 }
 
-QCoro::Task<QList<OutboxRecord>> AnswerSync::recordsToSubmit()
+QList<OutboxRecord> AnswerSync::withUnsaved(QList<OutboxRecord> records, const QList<OutboxRecord> &refused)
 {
-    const QList<OutboxRecord> refused = m_unsaved.values();
-    retryUnsaved();
-    QList<OutboxRecord> records = co_await m_outbox->forSession(m_sessionId);
     // Answers the disk refused (and may refuse again) still go to the server, each in place of an
     // older stored answer to its question.
     for (const OutboxRecord &answer : refused) {
@@ -270,7 +340,20 @@ QCoro::Task<QList<OutboxRecord>> AnswerSync::recordsToSubmit()
         records.removeIf([&](const OutboxRecord &r) { return r.questionId == answer.questionId; });
         records.append(answer);
     }
-    co_return records;
+    return records;
+}
+
+QList<OutboxRecord> AnswerSync::withUnsaved(QList<OutboxRecord> records) const
+{
+    return withUnsaved(std::move(records), m_unsaved.values());
+}
+
+QCoro::Task<QList<OutboxRecord>> AnswerSync::recordsToSubmit()
+{
+    const QList<OutboxRecord> refused = m_unsaved.values();
+    retryUnsaved();
+    QList<OutboxRecord> stored = co_await m_outbox->forSession(m_sessionId);
+    co_return withUnsaved(std::move(stored), refused);
 }
 
 QCoro::Task<> AnswerSync::clearSession(QString sessionId)
@@ -303,6 +386,91 @@ QCoro::Task<> AnswerSync::settle(milliseconds limit)
     connect(timer.get(), &ClockTimer::timeout, &gate, &Gate::release);
     connect(this, &AnswerSync::idle, &gate, &Gate::release);
     co_await signalOnce(&gate, &Gate::opened);
+}
+
+QCoro::Task<int> AnswerSync::secureUnsaved(milliseconds limit)
+{
+    QPointer<AnswerSync> self(this);
+    const microseconds deadline = m_clock->monotonic() + limit;
+    auto left = [this, deadline] {
+        return std::max(duration_cast<milliseconds>(deadline - m_clock->monotonic()), milliseconds(0));
+    };
+    // A sync of what is on disk; it writes the unsaved answers again first.
+    co_await settle(left());
+    if (!self)
+        co_return 0;
+    co_await waitSaved(left());
+    if (!self)
+        co_return 0;
+    if (m_unsaved.isEmpty() || !m_active || m_flushing || left() == milliseconds(0))
+        co_return int(m_unsaved.size());
+
+    // The disk still refuses them: one sync carries them with what the outbox holds.
+    const quint64 generation = m_generation;
+    const quint64 positionVersion = m_positionVersion;
+    m_flushing = true;
+    try {
+        QList<OutboxRecord> stored = co_await m_outbox->forSession(m_sessionId);
+        if (!self)
+            co_return 0;
+        const QList<OutboxRecord> records = withUnsaved(std::move(stored));
+        if (generation == m_generation) {
+            const PracticePosition sentPosition = m_position;
+            if (!m_reported.contains(sentPosition)) {
+                m_reported.append(sentPosition);
+                storePosition();
+            }
+            const QJsonObject body = progressBody(m_sessionId, records, sentPosition);
+            // The request may outlast the limit; its late reply then changes nothing here.
+            auto outcome = std::make_shared<SyncOutcome>();
+            sendSync(m_service, body, m_demoKey, outcome);
+            Gate gate;
+            auto timer = m_clock->singleShot(left());
+            connect(timer.get(), &ClockTimer::timeout, &gate, &Gate::release);
+            connect(outcome.get(), &SyncOutcome::finished, &gate, &Gate::release);
+            if (!outcome->done)
+                co_await signalOnce(&gate, &Gate::opened);
+            const std::optional<PracticeResponse> reply = outcome->reply;
+            if (!self)
+                co_return 0;
+            if (reply && reply->success && generation == m_generation) {
+                // The server holds them now: the answers sent are safe, unless a newer one came since.
+                for (const OutboxRecord &r : records) {
+                    const auto it = m_unsaved.constFind(r.questionId);
+                    if (it != m_unsaved.cend() && it->clientAnsweredAt == r.clientAnsweredAt)
+                        m_unsaved.remove(r.questionId);
+                }
+                m_reported = {sentPosition};
+                if (m_positionVersion == positionVersion)
+                    m_positionDirty = false;
+                publishSaveState();
+                co_await m_outbox->removeIfSame(records);
+                if (!self)
+                    co_return 0;
+                co_await refreshPending();
+                if (!self)
+                    co_return 0;
+            }
+        }
+    } catch (...) {
+        // The outbox cannot even be read: the answers stay unsaved.
+    }
+    if (!self)
+        co_return 0;
+    m_flushing = false;
+    Q_EMIT idle();
+    co_return int(m_unsaved.size());
+}
+
+void AnswerSync::keepUnsavedForLater()
+{
+    if (!m_active || m_unsaved.isEmpty())
+        return;
+    QHash<qint64, OutboxRecord> &kept = m_kept[m_sessionId];
+    for (const OutboxRecord &answer : std::as_const(m_unsaved))
+        kept.insert(answer.questionId, answer);
+    m_unsaved.clear();
+    publishSaveState();
 }
 
 QCoro::Task<> AnswerSync::waitSaved(milliseconds limit)

@@ -32,8 +32,11 @@ public:
 
     AnswerSync(PracticeService *service, PracticeOutbox *outbox, Clock *clock, QObject *parent = nullptr);
 
-    // A session was adopted: syncs go to it from now on. Recounts what waits for it in the outbox.
-    void begin(QString sessionId, std::optional<QString> demoKey, PracticePosition position);
+    // A session was adopted at `position`, with the service holding `serverPosition`: syncs go to it
+    // from now on (the position is sent when the two differ). Recounts what waits for it in the outbox
+    // and keeps the position beside it.
+    void begin(QString sessionId, std::optional<QString> demoKey, PracticePosition position,
+               PracticePosition serverPosition);
     // No session any more: the debounce stops, runs in progress end at their next step, and answers
     // still on their way to the disk finish their write.
     void end();
@@ -41,10 +44,13 @@ public:
 
     // Writes the answer to the outbox (it counts as saved once on disk) and arms the debounce.
     void record(OutboxRecord answer);
-    // The candidate moved: the position is sent with the next sync, armed by the debounce.
+    // The candidate moved: the position is kept beside the outbox at once and sent with the next sync,
+    // armed by the debounce.
     void moved(PracticePosition position);
     void scheduleFlush();
     void cancelDebounce();
+    // Writes every unsaved answer again (the save state says Saving until they land or fail).
+    void retryUnsaved();
     // While a final submission runs, syncs stand aside.
     void setFinishing(bool finishing) { m_finishing = finishing; }
 
@@ -62,6 +68,15 @@ public:
     QCoro::Task<> settle(std::chrono::milliseconds limit);
     // Waits until every answer of the session given so far was written (or failed), at most `limit`.
     QCoro::Task<> waitSaved(std::chrono::milliseconds limit);
+    // Before the session is let go: every unsaved answer is written again; those the disk still refuses
+    // go to the server in a sync of their own (with what the outbox holds), each step within `limit`.
+    // Returns the number of answers neither on disk nor acknowledged by the server.
+    QCoro::Task<int> secureUnsaved(std::chrono::milliseconds limit);
+    // The session is let go with answers neither saved nor sent: they are kept in memory for the rest
+    // of the run and come back (laid over the session, written again) when it is begun again.
+    void keepUnsavedForLater();
+    // The answers kept for the session by keepUnsavedForLater.
+    QList<OutboxRecord> keptFor(const QString &sessionId) const { return m_kept.value(sessionId).values(); }
 
     // Answers of the session whose write failed; kept here and written again on the next answer, sync
     // and submission.
@@ -83,8 +98,14 @@ private:
     void restart(bool active);
     void post(OutboxRecord answer);
     QCoro::Task<> write(OutboxRecord answer, quint64 generation);
-    void retryUnsaved();
+    // The stored records with the unsaved answers laid over them (each replacing an older record).
+    static QList<OutboxRecord> withUnsaved(QList<OutboxRecord> records, const QList<OutboxRecord> &refused);
+    QList<OutboxRecord> withUnsaved(QList<OutboxRecord> records) const;
     QCoro::Task<> refreshPending();
+    // Keeps the current position and the positions reported to the service on disk; writes one at a
+    // time, the latest winning.
+    void storePosition();
+    QCoro::Task<> writePositions();
     void setPending(int pending);
     void publishSaveState();
 
@@ -98,6 +119,9 @@ private:
     QString m_sessionId;
     std::optional<QString> m_demoKey;
     PracticePosition m_position;
+    QList<PracticePosition> m_reported;  // positions the service may hold from us (SavedPosition)
+    std::optional<std::pair<QString, SavedPosition>> m_positionToStore;  // the latest, not yet written
+    bool m_storingPosition = false;
     bool m_positionDirty = false;
     quint64 m_positionVersion = 0;  // raised by every move
     bool m_flushing = false;
@@ -107,6 +131,7 @@ private:
     int m_writing = 0;  // this session's answers on their way to the disk
     QHash<qint64, OutboxRecord> m_unsaved;   // by question: the latest answer, whose write failed
     QHash<qint64, QString> m_latestAt;       // by question: the answer time of the latest answer
+    QHash<QString, QHash<qint64, OutboxRecord>> m_kept; // by session: unsaved answers of sessions let go
     SaveState m_saveState = SaveState::Saved;
 };
 

@@ -4,6 +4,7 @@
 #include "models/practice/PracticeKinds.h"
 #include "models/practice/PracticeState.h"
 #include "models/practice/PracticeWire.h"
+#include "providers/practice/AnswerTimes.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -49,6 +50,7 @@ public:
     QHash<QString, QList<PackQuestion>> packs;
     QStringList subjectsCompleted;
     QHash<qint64, LocalAnswer> answers;
+    AnswerTimes answerTimes;  // never going back per question, whatever the wall clock does
     QSet<qint64> revealed;
     QString subject;
     int index = 0;

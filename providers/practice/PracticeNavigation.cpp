@@ -14,17 +14,6 @@ bool PracticeNotifier::_expiredNow() const
     return m_session && m_session->isTimed() && m_session->expired();
 }
 
-QString PracticeNotifier::_answerTime()
-{
-    // Answer times identify a record's version in the outbox, so they must never repeat, even when
-    // two answers fall in the same millisecond or the wall clock was set back.
-    QDateTime at = m_clock->now();
-    if (m_lastAnswerAt.isValid() && at <= m_lastAnswerAt)
-        at = m_lastAnswerAt.addMSecs(1);
-    m_lastAnswerAt = at;
-    return PracticeOutbox::formatAnswerTime(at);
-}
-
 QCoro::Task<> PracticeNotifier::answer(QString letter)
 {
     if (!m_session || m_state.isComplete() || !m_state.question())
@@ -38,7 +27,10 @@ QCoro::Task<> PracticeNotifier::answer(QString letter)
         co_return;
     // Everything the write needs is taken before publishing: a listener may end the session while the
     // change is published, and the question and session go with it.
-    const OutboxRecord record{m_session->sessionId, q->id, letter, _answerTime()};
+    // Answer times identify a record's version in the outbox and decide which answer the service keeps,
+    // so per question they only go forward, even when two answers fall in the same millisecond or the
+    // wall clock's local reading went back.
+    const OutboxRecord record{m_session->sessionId, q->id, letter, m_session->answerTimes.next(q->id, m_clock->now())};
     m_session->answers.insert(q->id, LocalAnswer{letter});
 
     const bool judged = m_session->kind() == SessionMode::UntimedWithSolutions && q->correctAnswer.has_value();

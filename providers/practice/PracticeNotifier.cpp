@@ -252,8 +252,11 @@ QCoro::Task<bool> PracticeNotifier::_adopt(PracticeResponse reply, bool guest, s
     QList<PackQuestion> first = decodePackQuestions(*pack);
     m_images.queuePack(first);
     session->packs.insert(packSubject(*pack, currentSubject), std::move(first));
-    for (const ServerAnswer &a : decodeServerAnswers(reply.local.value_or(QJsonObject())))
+    for (const ServerAnswer &a : decodeServerAnswers(reply.local.value_or(QJsonObject()))) {
         session->answers.insert(a.questionId, LocalAnswer{a.letter});
+        if (a.at)
+            session->answerTimes.observe(a.questionId, *a.at);
+    }
 
     // Unsent answers on this machine are newer than the server's copy: lay them over it.
     QList<OutboxRecord> unsent;
@@ -264,8 +267,56 @@ QCoro::Task<bool> PracticeNotifier::_adopt(PracticeResponse reply, bool guest, s
     }
     if (!self)
         co_return false;
-    for (const OutboxRecord &r : std::as_const(unsent))
+    for (const OutboxRecord &r : std::as_const(unsent)) {
         session->answers.insert(r.questionId, LocalAnswer{r.answer});
+        session->answerTimes.observe(r.questionId, r.clientAnsweredAt);
+    }
+    // Answers this run could not save when the session was let go are newer still.
+    for (const OutboxRecord &r : m_sync->keptFor(sessionId)) {
+        session->answers.insert(r.questionId, LocalAnswer{r.answer});
+        session->answerTimes.observe(r.questionId, r.clientAnsweredAt);
+    }
+
+    // The candidate's own place, kept beside the outbox, is newer than the service's when the service
+    // still holds a position this machine reported (nobody else has moved the session since): a crash
+    // before the last moves reached the service does not send the candidate back.
+    const PracticePosition serverPosition = session->position();
+    std::optional<SavedPosition> saved;
+    try {
+        saved = co_await m_outbox->positionFor(sessionId);
+    } catch (...) {
+        qWarning().noquote() << "[Practice] Could not read the kept position:" << currentErrorText();
+    }
+    if (!self)
+        co_return false;
+    if (saved && saved->position != serverPosition && saved->reported.contains(serverPosition)
+        && session->subjectOrder.contains(saved->position.subject)) {
+        const PracticePosition &own = saved->position;
+        if (!session->packs.contains(own.subject)) {
+            std::optional<PracticeResponse> packReply;
+            try {
+                packReply = co_await m_service->pack(own.subject, demoKey);
+            } catch (...) {
+                // Without its pack the candidate resumes at the service's position.
+            }
+            if (!self)
+                co_return false;
+            if (packReply && packReply->success && packReply->pack) {
+                QList<PackQuestion> questions = decodePackQuestions(*packReply->pack);
+                m_images.queuePack(questions);
+                session->packs.insert(own.subject, std::move(questions));
+            }
+        }
+        if (!session->packs.value(own.subject).isEmpty()) {
+            session->subject = own.subject;
+            session->index = own.questionIndex;
+            session->subjectsCompleted.clear();
+            for (const QString &s : own.subjectsCompleted) {
+                if (session->subjectOrder.contains(s) && !session->subjectsCompleted.contains(s))
+                    session->subjectsCompleted.append(s);
+            }
+        }
+    }
 
     _forgetSession();
     m_session = std::move(session);
@@ -275,7 +326,7 @@ QCoro::Task<bool> PracticeNotifier::_adopt(PracticeResponse reply, bool guest, s
     _set(PracticeState::adopted(sessionId, demoKey, guest));
     _publish(true);
     m_clockTicker->start(m_session.get());
-    m_sync->begin(sessionId, demoKey, m_session->position());
+    m_sync->begin(sessionId, demoKey, m_session->position(), serverPosition);
     m_sync->pruneStale(m_clock->now());
     m_packs->begin(demoKey);
     QStringList missing;
@@ -398,12 +449,30 @@ QCoro::Task<> PracticeNotifier::_finish(FinishKind kind)
     }
 }
 
-QCoro::Task<> PracticeNotifier::leave()
+QCoro::Task<int> PracticeNotifier::leave()
 {
     QPointer<PracticeNotifier> self(this);
-    co_await m_sync->settle(leaveSyncLimit);
-    if (self)
-        reset();
+    const quint64 serial = m_sessionSerial;
+    const int notSaved = co_await m_sync->secureUnsaved(leaveSyncLimit);
+    if (!self)
+        co_return 0;
+    if (notSaved > 0 && _isCurrent(serial)) {
+        m_sync->scheduleFlush(); // the session goes on: so do its syncs
+        co_return notSaved;
+    }
+    reset();
+    co_return 0;
+}
+
+void PracticeNotifier::leaveUnsaved()
+{
+    m_sync->keepUnsavedForLater();
+    reset();
+}
+
+int PracticeNotifier::unsavedAnswers() const
+{
+    return m_session ? m_sync->unsaved() : 0;
 }
 
 QCoro::Task<> PracticeNotifier::signedOut()
@@ -414,9 +483,14 @@ QCoro::Task<> PracticeNotifier::signedOut()
     m_finishing = true;
     m_sync->cancelDebounce();
     m_sync->setFinishing(true);
+    m_sync->retryUnsaved();
     co_await m_sync->waitSaved(leaveSyncLimit);
-    if (self)
-        reset();
+    if (!self)
+        co_return;
+    // Nothing can be sent without the sign-in: what the disk still refuses waits in memory for a
+    // resume of the session in this run.
+    m_sync->keepUnsavedForLater();
+    reset();
 }
 
 void PracticeNotifier::watchSignOut()

@@ -112,8 +112,17 @@ public:
     // changes nothing.
     QCoro::Task<std::optional<SubmitCheck>> submit();
     QCoro::Task<> forceSubmit();
-    // Syncs for at most 2 seconds, then resets. Unsent answers stay in the outbox for a later resume.
-    QCoro::Task<> leave();
+    // Lets go of the session: a sync for at most 2 seconds, then a reset. Unsent answers stay in the
+    // outbox for a later resume. Answers the disk refused are first written again and, if the disk still
+    // refuses them, sent in a sync of their own; when some are still neither saved nor sent, nothing is
+    // let go and their number is returned (0 otherwise): the candidate may stay, or leave with
+    // `leaveUnsaved`.
+    QCoro::Task<int> leave();
+    // Lets go of the session although some answers are neither saved nor sent: they are kept in memory
+    // for the rest of the run, and a resume of the session in this run lays them over it again.
+    void leaveUnsaved();
+    // Answers of the running session whose disk write failed (held in memory only).
+    int unsavedAnswers() const;
     void reset();
     // The candidate signed out (log-out or forced logout): nothing is sent any more; the session's
     // answers still on their way to the disk get at most 2 seconds to land, then the controller resets.
@@ -205,7 +214,6 @@ private:
     // Answers and moves (PracticeNavigation.cpp).
     // True when the session is timed and out of time: then the caller force-submits and stops.
     bool _expiredNow() const;
-    QString _answerTime();
 
     std::unique_ptr<PracticeService> m_service;
     PracticeOutbox *m_outbox;
@@ -222,7 +230,6 @@ private:
     PackLoader *m_packs;
     AnswerSync *m_sync;
     QuestionImageQueue m_images;
-    QDateTime m_lastAnswerAt;
 };
 
 // The app-wide holder of the practice controller.

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <limits>
 
 namespace tuvek::SessionFacts {
 
@@ -29,9 +30,15 @@ QStringList strings(const QJsonValue &value)
     return out;
 }
 
+// Any number, truncated; a value beyond the int range (where it is held) is refused rather than
+// wrapped into another number.
 std::optional<qint64> truncatedNumber(const QJsonObject &object, QLatin1StringView key)
 {
-    return decode::numberTruncated(object.value(key));
+    const std::optional<qint64> n = decode::numberTruncated(object.value(key));
+    if (n && (*n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max()))
+        throw DecodeError(QStringLiteral("\"%1\" must be a number within the int range, got %2")
+                              .arg(QString(key), decode::textOf(object.value(key)).value_or(QString())));
+    return n;
 }
 
 QDateTime serverTime(const QJsonObject &object, QLatin1StringView key)

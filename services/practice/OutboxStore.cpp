@@ -5,6 +5,7 @@
 #include "services/practice/PracticeOutbox.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
 
@@ -27,7 +28,10 @@ struct StoredOutbox {
     QString text;          // the stored value as read
     QList<Entry> entries;
     QHash<QString, qsizetype> index; // key -> position in entries, valid until an entry is removed
-    QJsonObject values;    // the same records decoded, by key
+    // The same records decoded, by key, from their own slices. Never looked up in the reader's object:
+    // Qt 6.4 misses keys of an object read from JSON text once a key holds a lone surrogate.
+    QHash<QString, QJsonValue> values;
+    QJsonObject object;    // the reader's object, walked only should the scan go wrong
 
     qsizetype indexOf(const QString &key) const { return index.value(key, -1); }
 
@@ -63,8 +67,12 @@ public:
     // its last value (as a JSON reader would).
     void scan(StoredOutbox &out)
     {
-        skipSpace();
-        ++m_pos; // '{'
+        // A byte-order mark and white space may come before the object; nothing else can (the text is
+        // valid JSON), so the object starts at the first brace.
+        m_pos = m_text.indexOf(u'{');
+        if (m_pos < 0)
+            return;
+        ++m_pos;
         skipSpace();
         if (peek() == u'}')
             return;
@@ -171,11 +179,23 @@ private:
     qsizetype m_pos = 0;
 };
 
+void appendEscape(QString &out, char16_t unit)
+{
+    out.append(u"\\u");
+    out.append(QString::number(unit, 16).rightJustified(4, u'0'));
+}
+
+// A JSON string. Control characters, UTF-16 surrogates without their partner and U+FEFF are escaped
+// (\u0001, \ud800, \ufeff): UTF-8 cannot carry a lone surrogate, and Qt's JSON reader drops a U+FEFF at the
+// start of a run of a string's text (it decodes the run as a UTF-8 text, whose byte-order mark it drops),
+// so only the escapes read back as the same string.
 void appendJsonString(QString &out, QStringView s)
 {
     out.append(u'"');
-    for (const QChar c : s) {
-        switch (c.unicode()) {
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        switch (c) {
         case u'"': out.append(u"\\\""); break;
         case u'\\': out.append(u"\\\\"); break;
         case u'\b': out.append(u"\\b"); break;
@@ -184,10 +204,16 @@ void appendJsonString(QString &out, QStringView s)
         case u'\r': out.append(u"\\r"); break;
         case u'\t': out.append(u"\\t"); break;
         default:
-            if (c.unicode() < 0x20)
-                out.append(u"\\u00"_s + QString::number(c.unicode(), 16).rightJustified(2, u'0'));
-            else
-                out.append(c);
+            if (c < 0x20) {
+                appendEscape(out, c);
+            } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1].unicode())) {
+                out.append(s[i]);
+                out.append(s[++i]);
+            } else if (QChar::isSurrogate(c) || c == 0xfeff) {
+                appendEscape(out, c);
+            } else {
+                out.append(QChar(c));
+            }
         }
     }
     out.append(u'"');
@@ -232,6 +258,50 @@ QString outboxText(const StoredOutbox &outbox)
     return out;
 }
 
+// The records' own texts, rebuilt from the reader's object (in its key order): used should the scan not
+// agree with the reader, so a write never copies a slice it may have cut wrongly.
+void rebuildFromValues(StoredOutbox &out)
+{
+    out.entries.clear();
+    out.index.clear();
+    out.values.clear();
+    for (auto it = out.object.constBegin(); it != out.object.constEnd(); ++it) {
+        out.values.insert(it.key(), it.value());
+        const QJsonValue v = it.value();
+        QString raw;
+        if (v.isObject())
+            raw = QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+        else if (v.isArray())
+            raw = QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+        else // a scalar: wrapped in an array to reach the writer, then unwrapped
+            raw = QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+        out.putFresh(it.key(), raw);
+    }
+}
+
+// Decodes every scanned member's value from its own slice (all of them in one array, in order). False
+// when the slices do not read as one value each: the scan went wrong.
+bool decodeSlices(StoredOutbox &out)
+{
+    QString all;
+    all.reserve(out.text.size() + out.entries.size() + 2);
+    all.append(u'[');
+    for (const auto &e : std::as_const(out.entries)) {
+        if (all.size() > 1)
+            all.append(u',');
+        all.append(e.raw);
+    }
+    all.append(u']');
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(OutboxStore::jsonBytes(all), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != out.entries.size())
+        return false;
+    const QJsonArray values = doc.array();
+    for (qsizetype i = 0; i < out.entries.size(); ++i)
+        out.values.insert(out.entries.at(i).key, values.at(i));
+    return true;
+}
+
 StoredOutbox readOutbox(const Preferences &preferences)
 {
     StoredOutbox out;
@@ -239,12 +309,18 @@ StoredOutbox readOutbox(const Preferences &preferences)
     if (!text || text->isEmpty())
         return out;
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(OutboxStore::jsonBytes(*text), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return out; // damaged: reads as empty, the next write replaces it
-    out.values = doc.object();
+    // The reader says the text is valid; the members and their values come from the scan, so no lookup
+    // goes through the reader's object.
+    out.object = doc.object();
     out.text = *text;
     MemberScanner(out.text).scan(out);
+    if (!decodeSlices(out)) {
+        qWarning("[Outbox] The stored outbox was not scanned as read; its records are written anew.");
+        rebuildFromValues(out);
+    }
     return out;
 }
 
@@ -258,6 +334,37 @@ bool belongsTo(const QJsonValue &record, const QString &sessionId)
 }
 
 } // namespace
+
+QByteArray OutboxStore::jsonBytes(QStringView text)
+{
+    // Fast path: no surrogate at all, the plain conversion is faithful.
+    const bool anySurrogate = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
+    if (!anySurrogate)
+        return text.toUtf8();
+    QString out;
+    out.reserve(text.size() + 16);
+    const qsizetype n = text.size();
+    qsizetype backslashes = 0; // the run of backslashes just before the current character
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            out.append(text[i]);
+            out.append(text[++i]);
+        } else if (QChar::isSurrogate(c)) {
+            // Escaped, it reads back as the same code unit. After an escaping backslash it would turn an
+            // invalid escape into a valid one, so it stays invalid there, as a plain conversion leaves it.
+            if (backslashes % 2 == 1)
+                out.append(QChar::ReplacementCharacter);
+            else
+                appendEscape(out, c);
+        } else {
+            out.append(QChar(c));
+        }
+        backslashes = c == u'\\' ? backslashes + 1 : 0;
+    }
+    return out.toUtf8();
+}
+
 OutboxStore::OutboxStore(Preferences &preferences, Writer writer)
     : m_preferences(preferences)
     , m_writer(std::move(writer))
@@ -342,6 +449,63 @@ void OutboxStore::removeForSession(const QString &sessionId)
         return belongsTo(outbox.values.value(e.key), sessionId);
     });
     write(outboxText(outbox));
+    dropPositions([&](const QString &id, const QJsonValue &) { return id == sessionId; });
+}
+
+QJsonObject OutboxStore::readPositions() const
+{
+    const std::optional<QString> text = m_preferences.getString(PracticeOutbox::positionKey);
+    if (!text || text->isEmpty())
+        return {};
+    const QJsonDocument doc = QJsonDocument::fromJson(jsonBytes(*text));
+    return doc.isObject() ? doc.object() : QJsonObject(); // damaged: read as none, replaced by the next save
+}
+
+void OutboxStore::writePositions(const QJsonObject &positions)
+{
+    // Qt's writer leaves U+FEFF as it is, which its reader drops at the start of a string; in JSON text it
+    // can only stand inside a string, where its escape reads back as itself.
+    QString text = QString::fromUtf8(QJsonDocument(positions).toJson(QJsonDocument::Compact));
+    text.replace(QChar(0xfeff), QStringLiteral("\\ufeff"));
+    m_preferences.setString(PracticeOutbox::positionKey, text);
+}
+
+// Session id -> saved position, walked out of the reader's object (see StoredOutbox::values).
+static QHash<QString, QJsonValue> positionsByKey(const QJsonObject &positions)
+{
+    QHash<QString, QJsonValue> out;
+    for (auto it = positions.constBegin(); it != positions.constEnd(); ++it)
+        out.insert(it.key(), it.value());
+    return out;
+}
+
+static QJsonObject positionsObject(const QHash<QString, QJsonValue> &positions)
+{
+    QJsonObject out;
+    for (auto it = positions.constBegin(); it != positions.constEnd(); ++it)
+        out.insert(it.key(), it.value());
+    return out;
+}
+
+void OutboxStore::dropPositions(const std::function<bool(const QString &, const QJsonValue &)> &drop)
+{
+    QHash<QString, QJsonValue> positions = positionsByKey(readPositions());
+    const qsizetype before = positions.size();
+    positions.removeIf([&](const auto &it) { return drop(it.key(), it.value()); });
+    if (positions.size() != before)
+        writePositions(positionsObject(positions));
+}
+
+void OutboxStore::savePosition(const QString &sessionId, const SavedPosition &saved)
+{
+    QHash<QString, QJsonValue> positions = positionsByKey(readPositions());
+    positions.insert(sessionId, saved.toJson());
+    writePositions(positionsObject(positions));
+}
+
+std::optional<SavedPosition> OutboxStore::positionFor(const QString &sessionId) const
+{
+    return SavedPosition::fromJson(positionsByKey(readPositions()).value(sessionId));
 }
 
 void OutboxStore::pruneStale(QDateTime now)
@@ -381,6 +545,10 @@ void OutboxStore::pruneStale(QDateTime now)
     });
     if (outbox.entries.size() < before)
         write(outboxText(outbox));
+    dropPositions([&](const QString &, const QJsonValue &saved) {
+        const QDateTime t = PracticeOutbox::parseAnswerTime(decode::textOf(saved.toObject().value("saved_at"_L1)).value_or(QString()));
+        return t.isValid() && t < cutoff;
+    });
 }
 
 } // namespace tuvek

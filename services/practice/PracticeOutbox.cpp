@@ -202,6 +202,22 @@ QCoro::Task<> PracticeOutbox::removeForSession(QString sessionId)
     co_await done;
 }
 
+QCoro::Task<> PracticeOutbox::savePosition(QString sessionId, SavedPosition saved)
+{
+    Finished<void> done(onWorker<void>([ref = storeRef(), sessionId, saved] {
+        OutboxStore(*ref.preferences, ref.writer).savePosition(sessionId, saved);
+    }));
+    co_await done;
+}
+
+QCoro::Task<std::optional<SavedPosition>> PracticeOutbox::positionFor(QString sessionId)
+{
+    Finished<std::optional<SavedPosition>> done(onWorker<std::optional<SavedPosition>>([ref = storeRef(), sessionId] {
+        return OutboxStore(*ref.preferences, ref.writer).positionFor(sessionId);
+    }));
+    co_return co_await done;
+}
+
 QCoro::Task<> PracticeOutbox::pruneStale(QDateTime now)
 {
     Finished<void> done(onWorker<void>([ref = storeRef(), now] { OutboxStore(*ref.preferences, ref.writer).pruneStale(now); }));

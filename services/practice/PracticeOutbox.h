@@ -27,6 +27,8 @@ class PracticeOutbox
 {
 public:
     static constexpr QLatin1StringView storageKey{"practice_outbox_v1"};
+    // The candidate's place per session, kept beside the records (SavedPosition).
+    static constexpr QLatin1StringView positionKey{"practice_position_v1"};
     // Records answered longer ago than this are pruned.
     static constexpr qint64 staleAfterSeconds = 172800;
 
@@ -62,11 +64,18 @@ public:
     // The same for every given record (its session, question and answer time; the answer is not
     // compared), in one read and at most one write.
     QCoro::Task<> removeIfSame(QList<OutboxRecord> records);
-    // Removes every record of the session; always writes.
+    // Removes every record of the session, and its saved position; always writes.
     QCoro::Task<> removeForSession(QString sessionId);
-    // Removes records answered more than 48 hours before `now` (the current local time when invalid);
-    // records whose time does not parse stay. Writes only when something was removed.
+    // Removes records answered more than 48 hours before `now` (the current local time when invalid),
+    // and positions saved that long ago; records whose time does not parse stay. Writes only when
+    // something was removed.
     QCoro::Task<> pruneStale(QDateTime now = {});
+
+    // Keeps the candidate's place in the session (replacing the one kept before); completes when it is
+    // on disk.
+    QCoro::Task<> savePosition(QString sessionId, SavedPosition saved);
+    // The place kept for the session, or none.
+    QCoro::Task<std::optional<SavedPosition>> positionFor(QString sessionId);
 
     // "<session id>|<question id>"
     static QString recordKey(const QString &sessionId, qint64 questionId);

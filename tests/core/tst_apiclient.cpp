@@ -53,6 +53,7 @@ private Q_SLOTS:
     void unreachableRefreshKeepsTheSignIn();
     void forcedLogoutIsSignalledAgainAfterTheQuietTime();
     void retryRefusedAgainEndsWithoutLoop();
+    void replayRefusedAsReplacedEndsTheSignIn();
     void exemptPathsNeverRefresh_data();
     void exemptPathsNeverRefresh();
     void withoutStoredTokenNoAuthorizationIsSent();
@@ -349,7 +350,19 @@ void ApiClientTest::retryRefusedAgainEndsWithoutLoop()
             return ScriptedServer::json(200, {{"success", true}, {"access_token", "new-access"}});
         return ScriptedServer::failure(401, "token_expired", "Token expired.");
     };
-    const auto failure = failureOf(m_api->get(QStringLiteral("/app/v1/auth/me")));
+    // Bounded: a client that refreshed and replayed for ever would fail here, in seconds.
+    std::optional<ApiException> failure;
+    bool done = false;
+    auto request = [](ApiClient *api, std::optional<ApiException> *out, bool *finished) -> QCoro::Task<> {
+        try {
+            (void)co_await api->get(QStringLiteral("/app/v1/auth/me"));
+        } catch (const ApiException &e) {
+            *out = e;
+        }
+        *finished = true;
+    };
+    auto running = request(m_api.get(), &failure, &done);
+    QTRY_VERIFY_WITH_TIMEOUT(done, 3000);
     QVERIFY(failure);
     QCOMPARE(failure->code(), QStringLiteral("token_expired"));
     QTest::qWait(100); // room for any stray follow-up request
@@ -359,6 +372,30 @@ void ApiClientTest::retryRefusedAgainEndsWithoutLoop()
     QCOMPARE(me[1].header("Authorization"), QByteArray("Bearer new-access"));
     QCOMPARE(m_server->requests.size(), 3);
     QVERIFY(m_logouts.isEmpty());
+}
+
+// The request replayed after a successful refresh is answered 401 "session_replaced": the sign-in ends
+// with the service's words, as when the first answer says so.
+void ApiClientTest::replayRefusedAsReplacedEndsTheSignIn()
+{
+    const QString words = QStringLiteral("Your account was signed in on another device.");
+    m_server->handler = [&](const ScriptedServer::Seen &seen) -> std::optional<ScriptedServer::Answer> {
+        if (seen.path == kRefresh)
+            return ScriptedServer::json(200, {{"success", true}, {"access_token", "new-access"}});
+        if (seen.header("Authorization") == "Bearer new-access")
+            return ScriptedServer::failure(401, "session_replaced", words);
+        return ScriptedServer::failure(401, "token_expired", "Token expired.");
+    };
+    const auto failure = failureOf(m_api->get(QStringLiteral("/app/v1/practice/current")));
+    QVERIFY(failure);
+    QCOMPARE(failure->code(), QStringLiteral("session_replaced"));
+    QCOMPARE(failure->message(), words);
+    QCOMPARE(m_server->requestsTo(kRefresh).size(), 1);
+    QCOMPARE(m_server->requestsTo(QStringLiteral("/app/v1/practice/current")).size(), 2);
+    QCOMPARE(m_logouts, QStringList{words});
+    QVERIFY(!m_store->values.contains("access_token"));
+    QVERIFY(!m_store->values.contains("refresh_token"));
+    QVERIFY(!m_store->values.contains("user_json"));
 }
 
 void ApiClientTest::exemptPathsNeverRefresh_data()

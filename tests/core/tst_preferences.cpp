@@ -22,6 +22,8 @@ class PreferencesTest : public QObject
 private Q_SLOTS:
     void init();
     void valuesPersistAndAreVisibleAtOnce();
+    void everyTextReadsBackAfterAReload_data();
+    void everyTextReadsBackAfterAReload();
     void damagedFileReadsEmptyAndIsReplaced_data();
     void damagedFileReadsEmptyAndIsReplaced();
     void failedWriteThrowsAndKeepsTheOldValue();
@@ -58,6 +60,29 @@ void PreferencesTest::valuesPersistAndAreVisibleAtOnce()
     QCOMPARE(reopened.getString("practice_outbox_v1"), std::optional<QString>(R"([{"q":1,"a":"B"}])"));
     QCOMPARE(reopened.getString("inbox_last_seen_id"), std::optional<QString>("42"));
     QCOMPARE(reopened.getString("note"), std::nullopt);
+}
+
+// Any string is kept as it was given: a leading U+FEFF (which Qt's JSON reader drops from the start of a
+// text) and lone UTF-16 surrogates, in values and in keys.
+void PreferencesTest::everyTextReadsBackAfterAReload_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("leading U+FEFF") << (QChar(0xfeff) + QStringLiteral("{\"S|1\":{}}"));
+    QTest::newRow("U+FEFF after an escape") << (QStringLiteral("a\n") + QChar(0xfeff) + QChar(0xfeff));
+    QTest::newRow("lone surrogates") << (QChar(0xdc00) + QStringLiteral("x") + QChar(0xd800));
+}
+
+void PreferencesTest::everyTextReadsBackAfterAReload()
+{
+    QFETCH(QString, text);
+    {
+        Preferences prefs(path());
+        prefs.setString(QStringLiteral("value"), text);
+        prefs.setString(text, QStringLiteral("key"));
+    }
+    Preferences reopened(path());
+    QCOMPARE(reopened.getString(QStringLiteral("value")), std::optional<QString>(text));
+    QCOMPARE(reopened.getString(text), std::optional<QString>(QStringLiteral("key")));
 }
 
 void PreferencesTest::damagedFileReadsEmptyAndIsReplaced_data()

@@ -227,10 +227,7 @@ bool ExamDriver::faults(const QJsonObject &switches)
 
 QJsonObject ExamDriver::storedSession() const
 {
-    QFile file(m_service.dataDir() + QStringLiteral("/state.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QJsonArray sessions = QJsonDocument::fromJson(file.readAll()).object().value("sessions").toArray();
+    const QJsonArray sessions = m_service.storedState().value("sessions").toArray();
     return sessions.isEmpty() ? QJsonObject() : sessions.last().toObject();
 }
 

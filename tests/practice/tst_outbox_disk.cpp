@@ -5,6 +5,7 @@
 
 #include "core/Preferences.h"
 #include "services/practice/OutboxStore.h"
+#include "support/ReadOnlyFolder.h"
 
 #include <QFile>
 #include <QProcess>
@@ -64,45 +65,6 @@ public:
 private:
     rlimit m_saved{};
     bool m_active = false;
-};
-
-// Makes a folder read-only: by its mode, or, for root (whom modes do not stop), by a read-only bind
-// mount over it. `active()` is false when neither is possible here.
-class ReadOnlyFolder
-{
-public:
-    explicit ReadOnlyFolder(const QString &path) : m_path(path)
-    {
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        if (!writable())
-            return;
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        m_mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), path, path}) == 0;
-        if (m_mounted)
-            QProcess::execute(QStringLiteral("mount"),
-                              {QStringLiteral("-o"), QStringLiteral("remount,ro,bind"), path});
-    }
-    ~ReadOnlyFolder() { lift(); }
-    void lift()
-    {
-        if (m_mounted)
-            QProcess::execute(QStringLiteral("umount"), {m_path});
-        m_mounted = false;
-        QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    bool active() const { return !writable(); }
-
-private:
-    bool writable() const
-    {
-        QFile probe(m_path + QStringLiteral("/.probe"));
-        const bool ok = probe.open(QIODevice::WriteOnly);
-        if (ok)
-            probe.remove();
-        return ok;
-    }
-    QString m_path;
-    bool m_mounted = false;
 };
 
 } // namespace
@@ -171,16 +133,20 @@ private Q_SLOTS:
         QVERIFY(h.start(QStringLiteral("timed")));
         await(h.notifier->answer(QStringLiteral("B")));
         QTRY_COMPARE(h.notifier->saveState(), SaveState::Saved);
-        const QByteArray before = fileBytes(h.preferences->filePath());
+        PracticeOutbox::drain();
+        const QByteArray file = fileBytes(h.preferences->filePath());
+        // What the disk holds of the outbox (the file also keeps the candidate's place).
+        auto storedOutbox = [&] { return Preferences(h.preferences->filePath()).getString(PracticeOutbox::storageKey); };
+        const std::optional<QString> before = storedOutbox();
 
-        std::optional<FileSizeLimit> limit(std::in_place, rlim_t(before.size() + 16));
+        std::optional<FileSizeLimit> limit(std::in_place, rlim_t(file.size() + 16));
         if (!limit->active())
             QSKIP("this system cannot limit file sizes");
         await(h.notifier->next());
         await(h.notifier->answer(QStringLiteral("C")));
         QTRY_COMPARE(h.notifier->saveState(), SaveState::Unsaved);
         QVERIFY(!h.notifier->allSaved());
-        QCOMPARE(fileBytes(h.preferences->filePath()), before);
+        QCOMPARE(storedOutbox(), before);
 
         limit.reset();
         await(h.notifier->answer(QStringLiteral("D")));

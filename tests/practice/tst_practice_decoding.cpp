@@ -5,6 +5,8 @@
 #include "models/practice/PracticeResponse.h"
 #include "models/practice/PracticeResults.h"
 #include "models/practice/PracticeWire.h"
+#include "models/results/PastResult.h"
+#include "providers/practice/SessionFacts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -45,6 +47,8 @@ private Q_SLOTS:
     void results();
     void scoring_data();
     void scoring();
+    void outOfRangeNamesTheField_data();
+    void outOfRangeNamesTheField();
 };
 
 void TestPracticeDecoding::catalog_data()
@@ -67,6 +71,8 @@ void TestPracticeDecoding::catalog_data()
                                      << QStringList() << QList<int>();
     QTest::newRow("text year fails") << QByteArray(R"({"years_by_subject":{"Physics":["2019"]}})") << true
                                      << QStringList() << QList<int>();
+    QTest::newRow("year beyond int fails") << QByteArray(R"({"years_by_subject":{"Physics":[4294969315]}})") << true
+                                           << QStringList() << QList<int>();
     QTest::newRow("years not array fails") << QByteArray(R"({"years_by_subject":{"Physics":2019}})") << true
                                            << QStringList() << QList<int>();
     QTest::newRow("years map not object fails") << QByteArray(R"({"years_by_subject":[2019]})") << true
@@ -257,7 +263,7 @@ void TestPracticeDecoding::serverAnswers()
         "103":"C",
         "104":{"at":"t"},
         "105":{"letter":3}}})");
-    QCOMPARE(decodeServerAnswers(local), (QList<ServerAnswer>{{101, "B"}, {105, "3"}}));
+    QCOMPARE(decodeServerAnswers(local), (QList<ServerAnswer>{{101, "B", u"2026-01-01T00:00:00"_qs}, {105, "3", {}}}));
     QVERIFY(decodeServerAnswers(obj(R"({"answers":[1]})")).isEmpty());
 }
 
@@ -286,6 +292,13 @@ void TestPracticeDecoding::results_data()
                           "per_subject":[{"subject":"A","status":"done"}]})")
         << false;
     QTest::newRow("real count fails") << QByteArray(R"({"total_correct":3.5})") << true;
+    QTest::newRow("count beyond int fails") << QByteArray(R"({"total_correct":4294967296})") << true;
+    QTest::newRow("negative count fails") << QByteArray(R"({"total_questions":-1})") << true;
+    QTest::newRow("subject count beyond int fails") << QByteArray(R"({"per_subject":[{"subject":"A","total":2147483648}]})") << true;
+    QTest::newRow("huge score fails") << QByteArray(R"({"per_subject":[{"subject":"A","total":40,"score":1e308}]})") << true;
+    QTest::newRow("score over 100 fails") << QByteArray(R"({"per_subject":[{"subject":"A","total":40,"score":100.5}]})") << true;
+    QTest::newRow("negative score fails") << QByteArray(R"({"per_subject":[{"subject":"A","total":40,"score":-1}]})") << true;
+    QTest::newRow("largest count") << QByteArray(R"({"total_correct":2147483647,"per_subject":[{"subject":"A","score":100}]})") << false;
     QTest::newRow("text count fails") << QByteArray(R"({"total_questions":"40"})") << true;
     QTest::newRow("per_subject object fails") << QByteArray(R"({"per_subject":{}})") << true;
     QTest::newRow("per_subject element not object fails") << QByteArray(R"({"per_subject":[1]})") << true;
@@ -346,6 +359,54 @@ void TestPracticeDecoding::scoring()
     QCOMPARE(r.scoreLabel(), label);
     QCOMPARE(r.totalScoreText() + u"/400"_qs, label);
     QCOMPARE(r.mode, mode);
+}
+
+// A number outside its field's range is refused with the field named, never read as another number
+// (4294969315 as the year 2019, two scores of 1e308 as an infinite total).
+void TestPracticeDecoding::outOfRangeNamesTheField_data()
+{
+    QTest::addColumn<QString>("decoder");
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("catalog year") << u"catalog"_qs << QByteArray(R"({"years_by_subject":{"Physics":[2019,4294969315]}})")
+                                  << u"years of \"Physics\" must be integers from -2147483648 to 2147483647, got 4294969315"_qs;
+    QTest::newRow("result count") << u"results"_qs << QByteArray(R"({"total_questions":4294967336})")
+                                  << u"\"total_questions\" must be an integer from 0 to 2147483647, got 4294967336"_qs;
+    QTest::newRow("two scores of 1e308") << u"results"_qs
+        << QByteArray(R"({"per_subject":[{"subject":"A","total":1,"score":1e308},{"subject":"B","total":1,"score":1e308}]})")
+        << u"\"score\" must be a number from 0.0 to 100.0, got 1e+308"_qs;
+    QTest::newRow("history count") << u"history"_qs << QByteArray(R"({"session_id":"a","total_correct":4294967296})")
+                                   << u"\"total_correct\" must be an integer from 0 to 2147483647"_qs;
+    QTest::newRow("question index") << u"facts"_qs << QByteArray(R"({"current_question_index":4294967328})")
+                                    << u"\"current_question_index\" must be a number within the int range, got 4294967328"_qs;
+    QTest::newRow("exam length") << u"facts"_qs
+                                 << QByteArray(R"({"clock":{"exam_duration_minutes":4294967416,"session_started_at":"2026-03-02T09:00:00"}})")
+                                 << u"\"exam_duration_minutes\""_qs;
+}
+
+void TestPracticeDecoding::outOfRangeNamesTheField()
+{
+    QFETCH(QString, decoder);
+    QFETCH(QByteArray, json);
+    QFETCH(QString, named);
+    const QJsonObject o = obj(json.constData());
+    try {
+        if (decoder == u"catalog"_qs) {
+            CatalogMeta::fromJson(o);
+        } else if (decoder == u"results"_qs) {
+            PracticeResults::fromJson(o);
+        } else if (decoder == u"history"_qs) {
+            PastResult::fromJson(o);
+        } else {
+            PracticeResponse reply;
+            reply.question = QJsonObject{{u"subject"_qs, u"Physics"_qs}};
+            reply.local = o;
+            SessionFacts::of(reply);
+        }
+        QFAIL("decoded");
+    } catch (const DecodeError &e) {
+        QVERIFY2(e.message().contains(named), qPrintable(e.message()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPracticeDecoding)

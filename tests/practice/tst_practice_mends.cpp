@@ -7,6 +7,7 @@
 #include "services/accounts/AuthService.h"
 #include "services/accounts/SignOutHooks.h"
 #include "services/practice/DemoStorage.h"
+#include "support/ReadOnlyFolder.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -104,10 +105,9 @@ private Q_SLOTS:
         QVERIFY(h.start(QStringLiteral("timed")));
         await(h.notifier->answer(QStringLiteral("B")));
         QTRY_COMPARE(h.notifier->saveState(), SaveState::Saved);
-        const QByteArray before = [&] {
-            QFile file(h.preferences->filePath());
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        }();
+        // What the disk holds of the outbox (the file also keeps the candidate's place).
+        auto storedOutbox = [&] { return Preferences(h.preferences->filePath()).getString(PracticeOutbox::storageKey); };
+        const std::optional<QString> before = storedOutbox();
 
         // The disk fills up: the next answers stay on screen and in memory, marked unsaved.
         h.failOutboxWrites = true;
@@ -118,9 +118,7 @@ private Q_SLOTS:
         QCOMPARE(h.state().question()->selectedLetter, QStringLiteral("C"));
         QTRY_COMPARE(h.notifier->pendingSync(), 2);
         // Nothing already stored is damaged.
-        QFile file(h.preferences->filePath());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), before);
+        QCOMPARE(storedOutbox(), before);
         QCOMPARE(stored(h), QStringList{QStringLiteral("101=B")});
 
         // The sync sends what is on disk only, and writes the unsaved answer again first (failing).
@@ -161,6 +159,111 @@ private Q_SLOTS:
         QTRY_COMPARE(h.notifier->saveState(), SaveState::Saved);
         PracticeHarness::settle();
         QCOMPARE(stored(h), (QStringList{QStringLiteral("101=B"), QStringLiteral("102=C")}));
+    }
+
+    // Leaving with an answer the disk refused (an injected failing writer, or a real read-only folder):
+    // the answer is written again, and when the disk still refuses it, sent in a sync of its own. Only
+    // when neither works is the session kept, with the number of answers that would be lost.
+    void leavingSecuresAnswersTheDiskRefused_data()
+    {
+        QTest::addColumn<bool>("readOnlyFolder");
+        QTest::addColumn<bool>("online");
+        QTest::newRow("failing writer, online: sent") << false << true;
+        QTest::newRow("failing writer, offline: kept") << false << false;
+        QTest::newRow("read-only folder, online: sent") << true << true;
+        QTest::newRow("read-only folder, offline: kept") << true << false;
+    }
+
+    void leavingSecuresAnswersTheDiskRefused()
+    {
+        QFETCH(bool, readOnlyFolder);
+        QFETCH(bool, online);
+        PracticeHarness h;
+        QVERIFY(h.start(QStringLiteral("timed")));
+        await(h.notifier->answer(QStringLiteral("B")));
+        QTRY_COMPARE(h.notifier->saveState(), SaveState::Saved);
+        h.clock.advance(PracticeNotifier::flushDelay);
+        QTRY_COMPARE(h.server.count(QStringLiteral("sync")), 1);
+        QTRY_COMPARE(h.notifier->pendingSync(), 0);
+
+        std::optional<ReadOnlyFolder> folder;
+        if (readOnlyFolder) {
+            folder.emplace(h.dir.path());
+            if (!folder->active())
+                QSKIP("this system cannot make a folder read-only here");
+        } else {
+            h.failOutboxWrites = true;
+        }
+        await(h.notifier->next());
+        await(h.notifier->answer(QStringLiteral("C")));
+        QTRY_COMPARE(h.notifier->saveState(), SaveState::Unsaved);
+        QCOMPARE(h.notifier->unsavedAnswers(), 1);
+        if (!online)
+            h.server.goOffline();
+        const int syncs = h.server.count(QStringLiteral("sync"));
+
+        const int notSaved = await(h.notifier->leave());
+        if (online) {
+            QCOMPARE(notSaved, 0);
+            QCOMPARE(h.state(), PracticeState());
+            QVERIFY(!h.notifier->session());
+            QCOMPARE(h.server.count(QStringLiteral("sync")), syncs + 2); // the usual one, then the one with it
+            QCOMPARE(sent(h.server.last(QStringLiteral("sync")).answers()), QStringList{QStringLiteral("102=C")});
+        } else {
+            // Neither saved nor sent: said so, and the candidate is still on the question.
+            QCOMPARE(notSaved, 1);
+            QVERIFY(h.notifier->session());
+            QCOMPARE(h.state().question()->selectedLetter, QStringLiteral("C"));
+            QCOMPARE(h.notifier->saveState(), SaveState::Unsaved);
+            // Once the connection is back, leaving sends it.
+            h.server.goOnline();
+            QCOMPARE(await(h.notifier->leave()), 0);
+            QVERIFY(!h.notifier->session());
+            QVERIFY(sent(h.server.last(QStringLiteral("sync")).answers()).contains(QStringLiteral("102=C")));
+        }
+    }
+
+    // Left anyway, or signed out, with an answer neither saved nor sent: it is kept for the rest of the
+    // run, and a resume of the session lays it over the session again and writes it once the disk takes
+    // writes.
+    void answerLeftUnsavedComesBackOnResume_data()
+    {
+        QTest::addColumn<bool>("signedOut");
+        QTest::newRow("left anyway") << false;
+        QTest::newRow("signed out") << true;
+    }
+
+    void answerLeftUnsavedComesBackOnResume()
+    {
+        QFETCH(bool, signedOut);
+        PracticeHarness h;
+        QVERIFY(h.start(QStringLiteral("timed")));
+        h.failOutboxWrites = true;
+        h.server.goOffline();
+        await(h.notifier->answer(QStringLiteral("D")));
+        QTRY_COMPARE(h.notifier->saveState(), SaveState::Unsaved);
+        if (signedOut) {
+            await(h.notifier->signedOut());
+        } else {
+            QCOMPARE(await(h.notifier->leave()), 1);
+            h.notifier->leaveUnsaved();
+        }
+        QVERIFY(!h.notifier->session());
+        QVERIFY(h.outboxRecords().isEmpty());
+
+        h.failOutboxWrites = false;
+        h.server.goOnline();
+        h.server.on(QStringLiteral("current"), [&](const PracticeRequest &) {
+            QJsonObject body = h.server.startReply(h.server.packFor(h.server.subjects.value(0)));
+            body.insert(QStringLiteral("session"), QJsonObject{{QStringLiteral("session_id"), h.server.sessionId}});
+            return CannedReply{200, body};
+        });
+        QVERIFY(await(h.notifier->resumeSession()));
+        QCOMPARE(h.state().question()->selectedLetter, QStringLiteral("D"));
+        // Written again first, then sent with the sync that follows the adoption.
+        QTRY_COMPARE(h.notifier->saveState(), SaveState::Saved);
+        QTRY_VERIFY(h.server.count(QStringLiteral("sync")) > 0
+                    && sent(h.server.last(QStringLiteral("sync")).answers()) == QStringList{QStringLiteral("101=D")});
     }
 
     void signingOutStopsTheSessionAndKeepsItsAnswers_data()

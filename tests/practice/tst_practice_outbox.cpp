@@ -1,10 +1,12 @@
 // The practice outbox: stored format, per-session reads, acknowledgement, pruning, damaged values, and
 // durability of completed enqueues when the writing process is killed.
 #include "core/Preferences.h"
+#include "services/practice/OutboxStore.h"
 #include "services/practice/PracticeOutbox.h"
 #include "support/Await.h"
 
 #include <QCoroTask>
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -69,6 +71,9 @@ private Q_SLOTS:
     void pruneStale();
     void damagedValue_data();
     void damagedValue();
+    void everyStringReadsBack_data();
+    void everyStringReadsBack();
+    void randomOperationsMatchAPlainQueue();
     void answerTimes();
     void writeFailurePropagates();
     void durableAcrossKills();
@@ -255,6 +260,159 @@ void TestPracticeOutbox::damagedValue()
     run(m_outbox->enqueue(u"2026-12-15T05:00:01.000000"_qs, u"B"_qs, 9, u"S"_qs));
     QCOMPARE(stored(*m_prefs),
              uR"({"S|9":{"session_id":"S","question_id":9,"answer":"B","client_answered_at":"2026-12-15T05:00:01.000000"}})"_qs);
+}
+
+// Strings the JSON decoders accept from a reply (lone surrogates among them) and stored texts the JSON
+// reader accepts (a byte-order mark or white space before the object): what a record holds reads back
+// equal, and the next write keeps the other records.
+void TestPracticeOutbox::everyStringReadsBack_data()
+{
+    QTest::addColumn<QString>("sessionId");
+    QTest::addColumn<QString>("before"); // put before the stored text
+    const QChar high(0xd800), low(0xdc00), bom(0xfeff);
+    QTest::newRow("lone high surrogate") << (u"ps_"_qs + high) << QString();
+    QTest::newRow("lone low surrogate") << (low + u"|x"_qs) << QString();
+    QTest::newRow("reversed pair") << (QString(low) + high) << QString();
+    QTest::newRow("pair and controls") << (u"\U0001F600\u0001\u001f\\\"/"_qs) << QString();
+    QTest::newRow("byte-order mark") << u"S"_qs << QString(bom);
+    QTest::newRow("white space") << u"S"_qs << u" \r\n\t"_qs;
+    QTest::newRow("mark, space and a lone surrogate") << (u"S"_qs + high) << (bom + u"\n  "_qs);
+}
+
+void TestPracticeOutbox::everyStringReadsBack()
+{
+    QFETCH(QString, sessionId);
+    QFETCH(QString, before);
+    const OutboxRecord other{u"other"_qs, 2, u"C"_qs, u"2026-12-15T05:00:00.000000"_qs};
+    run(m_outbox->enqueue(other.clientAnsweredAt, other.answer, other.questionId, other.sessionId));
+    m_prefs->setString(kKey, before + stored(*m_prefs));
+
+    run(m_outbox->enqueue(u"2026-12-15T05:00:01.000000"_qs, u"B"_qs, 9, sessionId));
+    const QJsonDocument doc = QJsonDocument::fromJson(OutboxStore::jsonBytes(stored(*m_prefs)));
+    QVERIFY2(doc.isObject(), qPrintable(stored(*m_prefs)));
+    QCOMPARE(doc.object().size(), 2);
+    // After a restart too (the preferences file read again).
+    Preferences again(m_prefs->filePath());
+    PracticeOutbox restarted(&again);
+    for (PracticeOutbox *outbox : {m_outbox.get(), &restarted}) {
+        QCOMPARE(run(outbox->forSession(sessionId)),
+                 (QList<OutboxRecord>{{sessionId, 9, u"B"_qs, u"2026-12-15T05:00:01.000000"_qs}}));
+        QCOMPARE(run(outbox->forSession(other.sessionId)), QList<OutboxRecord>{other});
+    }
+    run(restarted.removeIfSame(sessionId, 9, u"2026-12-15T05:00:01.000000"_qs));
+    QVERIFY(run(restarted.forSession(sessionId)).isEmpty());
+    QCOMPARE(run(restarted.forSession(other.sessionId)), QList<OutboxRecord>{other});
+}
+
+// Random records (any UTF-16 code units, escapes, lone surrogates) through enqueue, forSession,
+// removeIfSame and restarts, with a byte-order mark or white space put before the stored text now and
+// then, always equal a plain model of the queue.
+void TestPracticeOutbox::randomOperationsMatchAPlainQueue()
+{
+    // Every write is flushed to disk: in memory where the system has a RAM folder.
+    QTemporaryDir ram(QDir(u"/dev/shm"_qs).exists() ? u"/dev/shm/tuvek-outbox-XXXXXX"_qs
+                                                    : QDir::tempPath() + u"/tuvek-outbox-XXXXXX"_qs);
+    QVERIFY(ram.isValid());
+    const QString file = ram.filePath(u"preferences.json"_qs);
+    // A failure names its seed; TUVEK_OUTBOX_SEED replays it.
+    const quint32 seed = qEnvironmentVariableIsSet("TUVEK_OUTBOX_SEED")
+        ? quint32(qEnvironmentVariable("TUVEK_OUTBOX_SEED").toUInt())
+        : QRandomGenerator::global()->generate();
+    QRandomGenerator rng(seed);
+    const QString context = u"seed %1"_qs.arg(seed);
+
+    auto randomText = [&](int maxLength) {
+        static const char16_t pool[] = {u'a', u'Z', u'0', u'|', u'"', u'\\', u'/', u'{', u'}', u'[', u']', u':',
+                                        u',', u' ', u'\n', u'\t', 0x01, 0x00, 0x7f, 0xe9, 0xfeff, 0xffff,
+                                        0xd800, 0xdbff, 0xdc00, 0xdfff};
+        QString out;
+        const int length = int(rng.bounded(maxLength + 1));
+        for (int i = 0; i < length; ++i) {
+            switch (rng.bounded(4)) {
+            case 0: out.append(QChar(pool[rng.bounded(int(std::size(pool)))])); break;
+            case 1: out.append(QChar(char16_t(rng.bounded(0x10000)))); break; // any code unit
+            case 2: out.append(QString::fromUcs4(U"\U0001F600\U00010000\U0010FFFF" + rng.bounded(3), 1)); break;
+            default: out.append(QChar(char16_t(u'a' + rng.bounded(26)))); break;
+            }
+        }
+        return out;
+    };
+    QStringList sessions;
+    for (int i = 0; i < 4; ++i)
+        sessions.append(randomText(5));
+    const QList<qint64> questions{0, 1, 7, -3, 5123, 9007199254740993LL, std::numeric_limits<qint64>::max()};
+
+    QList<OutboxRecord> model; // in stored order; one per session and question
+    auto modelFor = [&](const QString &sessionId) {
+        QList<OutboxRecord> out;
+        for (const OutboxRecord &r : std::as_const(model))
+            if (r.sessionId == sessionId)
+                out.append(r);
+        std::stable_sort(out.begin(), out.end(), [](const OutboxRecord &a, const OutboxRecord &b) {
+            return a.clientAnsweredAt < b.clientAnsweredAt;
+        });
+        return out;
+    };
+
+    auto prefs = std::make_unique<Preferences>(file);
+    for (int step = 0; step < 1500; ++step) {
+        OutboxStore store(*prefs);
+        const QString sessionId = sessions.at(int(rng.bounded(int(sessions.size()))));
+        const qint64 questionId = questions.at(int(rng.bounded(int(questions.size()))));
+        const int op = int(rng.bounded(10));
+        if (op < 5) {
+            const OutboxRecord r{sessionId, questionId, randomText(3), randomText(8)};
+            store.enqueue(r.clientAnsweredAt, r.answer, r.questionId, r.sessionId);
+            auto same = [&](const OutboxRecord &m) { return m.sessionId == sessionId && m.questionId == questionId; };
+            const auto it = std::find_if(model.begin(), model.end(), same);
+            if (it != model.end())
+                *it = r;
+            else
+                model.append(r);
+        } else if (op < 7) {
+            // Acknowledge a record as read, or with a time that no longer matches.
+            const QList<OutboxRecord> records = modelFor(sessionId);
+            if (records.isEmpty())
+                continue;
+            OutboxRecord sent = records.at(int(rng.bounded(int(records.size()))));
+            if (rng.bounded(3) == 0)
+                sent.clientAnsweredAt += u'x';
+            store.removeIfSame({sent});
+            model.removeIf([&](const OutboxRecord &m) {
+                return m.sessionId == sent.sessionId && m.questionId == sent.questionId
+                    && m.clientAnsweredAt == sent.clientAnsweredAt;
+            });
+        } else if (op < 9) {
+            // A restart: the file is read again, now and then with a mark or white space before the object.
+            if (rng.bounded(2) == 0) {
+                static const QString prefixes[] = {QString(QChar(0xfeff)), u" "_qs, u"\r\n\t "_qs,
+                                                   QChar(0xfeff) + u"\n"_qs};
+                // One mark at most, as Qt's reader takes it: any prefix of an earlier restart goes first.
+                QString text = prefs->getString(kKey).value_or(u"{}"_qs);
+                text.remove(0, text.indexOf(u'{'));
+                prefs->setString(kKey, prefixes[rng.bounded(4)] + text);
+            }
+            prefs = std::make_unique<Preferences>(file);
+        }
+        for (const QString &s : std::as_const(sessions)) {
+            const QList<OutboxRecord> got = OutboxStore(*prefs).forSession(s);
+            if (got != modelFor(s)) {
+                auto show = [](const QList<OutboxRecord> &records) {
+                    QStringList out;
+                    for (const OutboxRecord &r : records)
+                        out.append(QString::fromLatin1(QStringList{r.sessionId, QString::number(r.questionId), r.answer, r.clientAnsweredAt}
+                                                           .join(u'/').toUtf8().toPercentEncoding("/")));
+                    return out.join(u"  ");
+                };
+                qWarning().noquote() << "stored:" << show(got) << "\nmodel: " << show(modelFor(s));
+                QFAIL(qPrintable(u"%1, step %2 (operation %3): the outbox holds %4 records of a session, the model %5"_qs
+                                     .arg(context).arg(step).arg(op).arg(got.size()).arg(modelFor(s).size())));
+            }
+        }
+        const QJsonDocument doc = QJsonDocument::fromJson(OutboxStore::jsonBytes(prefs->getString(kKey).value_or(u"{}"_qs)));
+        if (!doc.isObject() || doc.object().size() != model.size())
+            QFAIL(qPrintable(u"%1, step %2: the stored text is no longer the queue"_qs.arg(context).arg(step)));
+    }
 }
 
 void TestPracticeOutbox::answerTimes()

@@ -334,7 +334,8 @@ private Q_SLOTS:
         PracticeHarness h; // its server, API client, outbox and clock; its controller stays idle
         PracticeService service(h.api.get());
         AnswerSync sync(&service, h.outbox.get(), &h.clock);
-        sync.begin(QStringLiteral("S1"), std::nullopt, PracticePosition{QStringLiteral("English"), 0, {}});
+        const PracticePosition start{QStringLiteral("English"), 0, {}};
+        sync.begin(QStringLiteral("S1"), std::nullopt, start, start);
         sync.record(OutboxRecord{QStringLiteral("S1"), 101, QStringLiteral("B"), QStringLiteral("2026-03-02T09:00:00.000000")});
         QCOMPARE(sync.saveState(), SaveState::Saving);
         // An answer of a session that is no longer running is stored for it, not counted here.

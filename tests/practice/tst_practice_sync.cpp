@@ -69,6 +69,34 @@ private Q_SLOTS:
         expectNoFurtherSyncs(h, 1);
     }
 
+    // Every answer and every move re-arms the 700 ms debounce: answers and moves 400 ms apart, spread
+    // over 1.6 seconds, make no sync while they go on and exactly one once they stop.
+    void debounceWaitsForTheLastAnswerOrMove()
+    {
+        PracticeHarness h;
+        h.server.questionsPerSubject = 12;
+        QVERIFY(h.start(QStringLiteral("untimed_solution")));
+        const int before = h.server.count(kSync);
+        await(h.notifier->answer(QStringLiteral("B")));
+        for (int step = 1; step <= 4; ++step) {
+            h.clock.advance(milliseconds(400));
+            PracticeHarness::settle(20);
+            QCOMPARE(h.server.count(kSync), before);
+            if (step % 2 == 1)
+                await(h.notifier->next());
+            else
+                await(h.notifier->answer(QStringLiteral("C")));
+        }
+        h.clock.advance(milliseconds(699));
+        PracticeHarness::settle(20);
+        QCOMPARE(h.server.count(kSync), before);
+        h.clock.advance(milliseconds(1));
+        QTRY_COMPARE(h.server.count(kSync), before + 1);
+        QCOMPARE(letters(h.server.last(kSync).answers()), (QStringList{"101=B", "102=C", "103=C"}));
+        QCOMPARE(h.server.last(kSync).position().value(QLatin1String("question_index")).toInt(), 2);
+        expectNoFurtherSyncs(h, before + 1);
+    }
+
     void answeringTwiceKeepsOneRecord()
     {
         PracticeHarness h;

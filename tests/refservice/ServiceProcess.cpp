@@ -1,6 +1,7 @@
 #include "ServiceProcess.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,6 +44,62 @@ void ServiceProcess::stop()
         m_process.kill();
         m_process.waitForFinished(5000);
     }
+}
+
+void ServiceProcess::kill()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill();
+    m_process.waitForFinished(5000);
+}
+
+QJsonObject ServiceProcess::storedState() const
+{
+    QFile snapshot(m_dataDir + QStringLiteral("/state.json"));
+    QJsonObject root;
+    if (snapshot.open(QIODevice::ReadOnly))
+        root = QJsonDocument::fromJson(snapshot.readAll()).object();
+    QFile journal(m_dataDir + QStringLiteral("/state.log"));
+    if (!journal.open(QIODevice::ReadOnly))
+        return root;
+    static const QHash<QString, QString> lists{{"candidate", "candidates"}, {"marketer", "marketers"}, {"session", "sessions"}};
+    static const QHash<QString, QString> maps{{"token", "tokens"}, {"guest_key", "guest_keys"}};
+    const QList<QByteArray> lines = journal.readAll().split('\n');
+    for (const QByteArray &bytes : lines) {
+        const QJsonObject line = QJsonDocument::fromJson(bytes).object();
+        const QString kind = line.value("kind").toString(), key = line.value("key").toString();
+        const bool put = line.value("op").toString() == QLatin1String("put");
+        const QJsonObject value = line.value("value").toObject();
+        if (lists.contains(kind)) {
+            // Replaced in place (a record keeps its place in the list), appended when new.
+            QJsonArray list = root.value(lists[kind]).toArray();
+            qsizetype at = -1;
+            for (qsizetype i = 0; i < list.size() && at < 0; ++i) {
+                const QJsonValue id = list.at(i).toObject().value("id");
+                if ((id.isString() ? id.toString() : QString::number(id.toInteger())) == key)
+                    at = i;
+            }
+            if (at >= 0 && put)
+                list.replace(at, value);
+            else if (at >= 0)
+                list.removeAt(at);
+            else if (put)
+                list.append(value);
+            root.insert(lists[kind], list);
+        } else if (maps.contains(kind)) {
+            QJsonObject map = root.value(maps[kind]).toObject();
+            if (put)
+                map.insert(key, value);
+            else
+                map.remove(key);
+            root.insert(maps[kind], map);
+        } else if (kind == QLatin1String("counters")) {
+            for (auto it = value.begin(); it != value.end(); ++it)
+                root.insert(it.key(), it.value());
+        }
+    }
+    return root;
 }
 
 HttpResult ServiceProcess::send(const QByteArray &verb, const QUrl &url, const QByteArray &body,

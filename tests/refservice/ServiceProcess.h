@@ -33,6 +33,11 @@ public:
 
     bool start(const QStringList &extraArgs = {});
     void stop();
+    // Ends the service at once (SIGKILL), as a crash or a power cut would.
+    void kill();
+    // The service's stored state as its files hold it: the snapshot (state.json) with the journal
+    // (state.log, one change per line) laid over it, in the snapshot's shape.
+    QJsonObject storedState() const;
     QUrl base() const { return m_base; }
     QString dataDir() const { return m_dataDir; }
 

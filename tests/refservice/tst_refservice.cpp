@@ -21,6 +21,9 @@ private slots:
     void sessionPastItsTimeIsClosed();
     void expiredTokenIsRefreshed();
     void secondLoginReplacesTheFirst();
+    void anotherOwnerCannotReachASession_data();
+    void anotherOwnerCannotReachASession();
+    void answerTimesAreComparedAsTimes();
 
 private:
     ServiceProcess m_service;
@@ -144,12 +147,12 @@ void TestRefService::wholeTimedSession()
     QCOMPARE(r.json.value("success"), QJsonValue(true));
     QCOMPARE(r.json.value("changes").toInt(), 6); // five answers and the position
 
-    // The same sync again changes nothing, not even the saved state.
-    const QByteArray saved = readFile(m_service.dataDir() + "/state.json");
+    // The same sync again changes nothing, not even the saved state (snapshot and journal).
+    const QByteArray saved = readFile(m_service.dataDir() + "/state.json") + readFile(m_service.dataDir() + "/state.log");
     r = m_service.post("/app/v1/practice/sync", sync1, auth);
     QCOMPARE(r.json.value("success"), QJsonValue(true));
     QCOMPARE(r.json.value("changes").toInt(), 0);
-    QCOMPARE(readFile(m_service.dataDir() + "/state.json"), saved);
+    QCOMPARE(readFile(m_service.dataDir() + "/state.json") + readFile(m_service.dataDir() + "/state.log"), saved);
 
     // An older answer time loses; a later one wins.
     r = m_service.post("/app/v1/practice/sync",
@@ -396,3 +399,129 @@ void TestRefService::secondLoginReplacesTheFirst()
 
 QTEST_GUILESS_MAIN(TestRefService)
 #include "tst_refservice.moc"
+
+// Whoever does not own a session can neither read it, sync into it nor finish it: another candidate, or
+// a guest with another key; the owner's session stays as it was.
+void TestRefService::anotherOwnerCannotReachASession_data()
+{
+    QTest::addColumn<bool>("victimIsGuest");
+    QTest::addColumn<bool>("intruderIsGuest");
+    QTest::newRow("candidate B, candidate A's session") << false << false;
+    QTest::newRow("guest with another key, a guest's session") << true << true;
+    QTest::newRow("candidate B, a guest's session") << true << false;
+    QTest::newRow("a guest, candidate A's session") << false << true;
+}
+
+void TestRefService::anotherOwnerCannotReachASession()
+{
+    QFETCH(bool, victimIsGuest);
+    QFETCH(bool, intruderIsGuest);
+    static int round = 0;
+    ++round;
+    // Who is who: a bearer token, or a guest key (header on POST, query on GET).
+    struct Owner {
+        QString token, key;
+        QHash<QByteArray, QByteArray> headers() const
+        {
+            return key.isEmpty() ? ServiceProcess::bearer(token) : QHash<QByteArray, QByteArray>{{"X-Demo-Session", key.toUtf8()}};
+        }
+        QUrlQuery query(QUrlQuery q = {}) const
+        {
+            if (!key.isEmpty())
+                q.addQueryItem("demo_session", key);
+            return q;
+        }
+        QHash<QByteArray, QByteArray> getHeaders() const { return key.isEmpty() ? ServiceProcess::bearer(token) : QHash<QByteArray, QByteArray>{}; }
+    };
+    auto newOwner = [&](bool guest, int n) {
+        Owner o;
+        if (guest) {
+            // A guest key of its own, from a demo finished at once (so it holds no open session).
+            HttpResult r = m_service.post("/app/v1/practice/demo", {{"mode", "untimed"}});
+            o.key = r.json.value("session_key").toString();
+            m_service.post("/app/v1/practice/force-submit", {{"session_id", r.json.value("session_id")}}, o.headers());
+        } else {
+            o.token = m_service.newCandidate(QStringLiteral("0806%1%2").arg(round).arg(n, 6, 10, QLatin1Char('0')));
+        }
+        return o;
+    };
+    const Owner victim = newOwner(victimIsGuest, 1);
+    const Owner intruder = newOwner(intruderIsGuest, 2);
+
+    HttpResult r = victimIsGuest
+        ? m_service.post("/app/v1/practice/demo", {{"mode", "untimed"}}, victim.headers())
+        : m_service.post("/app/v1/practice/start", {{"mode", "untimed_solution"}, {"subject", "Physics"},
+                                                    {"question_type", "government"}, {"year", 2019}}, victim.headers());
+    QCOMPARE(r.json.value("success"), QJsonValue(true));
+    const QString sid = r.json.value("session_id").toString();
+    const QJsonArray questions = r.json.value("pack").toObject().value("questions").toArray();
+    const QString subject = r.json.value("pack").toObject().value("subject").toString();
+    const int qid = questions.at(0).toObject().value("id").toInt();
+    QVERIFY(m_service.post("/app/v1/practice/sync", progress(sid, {answer(qid, "A", "2026-05-01T09:00:00.000")}, subject, 1, {}),
+                           victim.headers()).json.value("success").toBool());
+    // The owner's view of the session, without the clock (which moves).
+    auto ownersView = [&] {
+        QJsonObject local = m_service.get("/app/v1/practice/current", victim.query(), victim.getHeaders())
+                                .json.value("local").toObject();
+        local.remove("clock");
+        return local;
+    };
+    const QJsonObject before = ownersView();
+    QCOMPARE(before.value("session_id").toString(), sid);
+
+    // Reading: the intruder sees no open session, no pack of it and nothing to review.
+    r = m_service.get("/app/v1/practice/current", intruder.query(), intruder.getHeaders());
+    QCOMPARE(r.json.value("success"), QJsonValue(false));
+    QVERIFY(!r.raw.contains(sid.toUtf8()));
+    r = m_service.get("/app/v1/practice/pack", intruder.query(QUrlQuery{{"subject", subject}}), intruder.getHeaders());
+    QCOMPARE(r.json.value("success"), QJsonValue(false));
+    QVERIFY(!r.json.contains("pack"));
+    // Syncing into it and each way of finishing it are refused.
+    const QJsonObject hijack = progress(sid, {answer(qid, "B", "2026-05-01T10:00:00.000")}, subject, 3, {});
+    for (const char *path : {"/app/v1/practice/sync", "/app/v1/practice/submit", "/app/v1/practice/done",
+                             "/app/v1/practice/force-submit"}) {
+        r = m_service.post(path, hijack, intruder.headers());
+        QVERIFY2(r.json.value("success") != QJsonValue(true), path);
+        QCOMPARE(r.json.value("error").toString(), QStringLiteral("session_not_found"));
+        QVERIFY2(!r.json.contains("results"), path);
+    }
+    // The owner's session is as it was: open, the owner's answer, the owner's place.
+    QCOMPARE(ownersView(), before);
+
+    // Once it is finished, its review is the owner's alone.
+    QVERIFY(m_service.post("/app/v1/practice/force-submit", progress(sid, {}, subject, 1, {}), victim.headers())
+                .json.value("results").isObject());
+    QCOMPARE(m_service.get("/app/v1/practice/review", victim.query(), victim.getHeaders()).json.value("success"),
+             QJsonValue(true));
+    r = m_service.get("/app/v1/practice/review", intruder.query(), intruder.getHeaders());
+    QVERIFY(!r.raw.contains(sid.toUtf8()));
+}
+
+// The service keeps the answer with the later answer time, compared as times: a time with a zone, or a
+// space instead of "T", is not misjudged by its text.
+void TestRefService::answerTimesAreComparedAsTimes()
+{
+    const QString token = m_service.newCandidate("08040000093");
+    const auto auth = ServiceProcess::bearer(token);
+    HttpResult r = m_service.post("/app/v1/practice/start", {{"mode", "untimed_solution"}, {"subject", "Physics"},
+                                                             {"question_type", "government"}, {"year", 2019}}, auth);
+    const QString sid = r.json.value("session_id").toString();
+    const int qid = r.json.value("pack").toObject().value("questions").toArray().at(0).toObject().value("id").toInt();
+    auto held = [&] {
+        return m_service.get("/app/v1/practice/current", {}, auth).json.value("local").toObject().value("answers")
+            .toObject().value(QString::number(qid)).toObject().value("letter").toString();
+    };
+    auto send = [&](const QString &letter, const QString &at) {
+        QVERIFY(m_service.post("/app/v1/practice/sync", progress(sid, {answer(qid, letter, at)}, "Physics", 0, {}), auth)
+                    .json.value("success").toBool());
+    };
+    send("A", "2026-05-01T10:00:00+01:00");      // 09:00 UTC
+    send("B", "2026-05-01T09:30:00Z");           // later, though its text sorts first
+    QCOMPARE(held(), QStringLiteral("B"));
+    send("C", "2026-05-01 09:45:00");            // later still (the same time line as "Z" here)
+    QCOMPARE(held(), QStringLiteral("C"));
+    send("D", "2026-05-01T09:40:00.999999");     // earlier, though its text sorts after
+    QCOMPARE(held(), QStringLiteral("C"));
+    send("A", "2026-05-01T09:45:00.000001");     // a microsecond later wins
+    QCOMPARE(held(), QStringLiteral("A"));
+}

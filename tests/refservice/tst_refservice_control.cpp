@@ -196,8 +196,8 @@ void TestRefServiceControl::restartKeepsAccountsAndSessions()
         QCOMPARE(r.json.value("success"), QJsonValue(true));
         first.stop();
     }
-    // Secrets are not kept in clear.
-    const QByteArray state = readFile(data + "/state.json");
+    // Secrets are not kept in clear (in the snapshot or the journal of changes).
+    const QByteArray state = readFile(data + "/state.json") + readFile(data + "/state.log");
     QVERIFY(!state.isEmpty());
     QVERIFY(!state.contains("kept-password-9"));
     QVERIFY(!state.contains(access.toUtf8()));

@@ -123,6 +123,7 @@ private Q_SLOTS:
     void oneSubjectJumpSheetFocusesTheField();
     void navigatorShowsAnsweredAndJumps();
     void leavingGoesHome();
+    void leavingWithAnswersNotSaved();
     void savedIndicatorFollowsTheEngine();
     void saveStatusTexts_data();
     void saveStatusTexts();

@@ -4,6 +4,11 @@
 #include "PracticeScreenTest.h"
 #include "support/QmlErrorGate.h"
 
+#include "core/Preferences.h"
+#include "support/ReadOnlyFolder.h"
+
+#include <QFileInfo>
+
 void PracticeScreenTest::keysAnswerOnceAndModifiersDoNothing()
 {
     openSession("timed");
@@ -176,6 +181,54 @@ void PracticeScreenTest::leavingGoesHome()
     click("leaveButton");
     QTRY_COMPARE(appRouter().location(), QStringLiteral("/home"));
     QVERIFY(!PracticeNotifier::instance()->state().question());
+}
+
+// With the data folder read-only and the connection down, an answer is neither saved nor sent: the
+// leave dialog does not say "saved", leaving says how many answers would be lost and the candidate can
+// stay; once the connection is back, leaving sends the answer and goes home.
+void PracticeScreenTest::leavingWithAnswersNotSaved()
+{
+    auto press = [this](const QString &name) {
+        auto *item = qobject_cast<QQuickItem *>(find(name));
+        QVERIFY2(item, qPrintable(name));
+        QTest::mouseClick(m_window, Qt::LeftButton, {},
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    };
+    openSession("timed");
+    const QString file = Preferences::instance()->filePath();
+    QTRY_VERIFY(QFileInfo::exists(file));
+    ReadOnlyFolder readOnly(QFileInfo(file).absolutePath());
+    if (!readOnly.active())
+        QSKIP("this system cannot make a folder read-only here");
+    key(Qt::Key_B);
+    QTRY_COMPARE(PracticeNotifier::instance()->saveState(), SaveState::Unsaved);
+    m_server->goOffline();
+
+    press("closeButton");
+    QTRY_VERIFY(isOpen("leaveDialog"));
+    QCOMPARE(find("leaveText")->property("text").toString(),
+             QStringLiteral("1 answer is not saved on this computer yet. Leaving tries once more to save or send it. "
+                            "The timer keeps running while you are away."));
+    press("leaveButton");
+    QTRY_VERIFY_WITH_TIMEOUT(isOpen("unsavedLeaveDialog"), 10000);
+    QCOMPARE(find("unsavedLeaveText")->property("text").toString(),
+             QStringLiteral("1 answer could not be saved on this computer or sent. Stay on this page and try again "
+                            "when the connection or the disk is back. If you leave, it is kept only until the app closes."));
+    press("unsavedStayButton");
+    QTRY_VERIFY(!isOpen("unsavedLeaveDialog"));
+    QCOMPARE(appRouter().location(), QStringLiteral("/practice"));
+    QVERIFY(PracticeNotifier::instance()->session());
+    QCOMPARE(PracticeNotifier::instance()->state().question()->selectedLetter, QStringLiteral("B"));
+
+    m_server->goOnline();
+    press("closeButton");
+    QTRY_VERIFY(isOpen("leaveDialog"));
+    press("leaveButton");
+    QTRY_COMPARE_WITH_TIMEOUT(appRouter().location(), QStringLiteral("/home"), 10000);
+    const QJsonArray sent = m_server->last("sync").answers();
+    QVERIFY(std::any_of(sent.begin(), sent.end(), [](const QJsonValue &a) {
+        return a.toObject().value("answer").toString() == QStringLiteral("B");
+    }));
 }
 
 void PracticeScreenTest::savedIndicatorFollowsTheEngine()

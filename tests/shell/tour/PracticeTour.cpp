@@ -1,26 +1,32 @@
 // Further pictures of the practice screens: setup (loading, past questions, practice set, the resume
 // offer), the timed screen with the timer orange and red, untimed feedback, the reveal, jump and
-// navigator sheets, both submit dialogs, the leave dialog, a question without options and one with a
+// navigator sheets, both submit dialogs, the leave dialog (also with an answer the disk refused, and the
+// warning when it can be neither saved nor sent), a question without options and one with a
 // table and a diagram; the examination aids: the calculator, both time warnings, the largest text size
 // and high contrast.
 #include "TourFixtures.h"
 
 #include "core/ApiException.h"
+#include "core/Preferences.h"
 #include "features/practice/PracticeSetupBackend.h"
 #include "providers/practice/CatalogProvider.h"
 #include "providers/practice/PracticeNotifier.h"
 #include "support/Await.h"
+#include "support/ReadOnlyFolder.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QHttpServerRequest>
 #include <QImage>
 #include <QJsonArray>
 #include <QPainter>
+#include <QTest>
 #include <QUrlQuery>
 
 #include <coroutine>
+#include <memory>
 
 namespace tuvek::tour {
 namespace {
@@ -34,6 +40,7 @@ struct Scenario {
     bool activeSession = false;
     QJsonArray firstQuestions;  // replaces the first questions of the English pack when given
     QString sessionId = u"TOUR1"_s;
+    bool syncFails = false;     // the service answers every sync with an error
 };
 Scenario &scenario()
 {
@@ -126,7 +133,12 @@ void addRoutes(TourContext &c)
         const QString subject = QUrlQuery(request.url()).queryItemValue(u"subject"_s, QUrl::FullyDecoded);
         return QHttpServerResponse(QJsonObject{{"success", true}, {"pack", packFor(subject)}});
     });
-    http.route("/app/v1/practice/sync", [] { return QHttpServerResponse(QJsonObject{{"success", true}}); });
+    http.route("/app/v1/practice/sync", [] {
+        if (scenario().syncFails)
+            return QHttpServerResponse(QJsonObject{{"detail", QJsonObject{{"error", "server_error"}, {"message", "Try again later."}}}},
+                                       QHttpServerResponse::StatusCode::ServiceUnavailable);
+        return QHttpServerResponse(QJsonObject{{"success", true}});
+    });
     http.route("/static/diagram.png", [] { return QHttpServerResponse("image/png", diagramPng()); });
 }
 
@@ -166,11 +178,36 @@ CatalogProvider *tourCatalog(bool ready)
     return ready ? loaded : waiting;
 }
 
+// The app's data folder (outbox and all) made read-only for a stop; the next stop's setup makes it
+// writable again.
+std::unique_ptr<test::ReadOnlyFolder> &readOnlyData()
+{
+    static std::unique_ptr<test::ReadOnlyFolder> folder;
+    return folder;
+}
+
+// Answers B while the data folder is read-only and the service refuses syncs (the answer stays unsaved),
+// then clicks `names`.
+std::function<void(QQuickWindow *)> answerUnsaved(QStringList names)
+{
+    return [names](QQuickWindow *w) {
+        readOnlyData() = std::make_unique<test::ReadOnlyFolder>(QFileInfo(Preferences::instance()->filePath()).absolutePath());
+        if (!readOnlyData()->active())
+            qWarning("[Tour] The data folder could not be made read-only: the answer is saved.");
+        click(w, u"option_B"_s);
+        if (!QTest::qWaitFor([] { return PracticeNotifier::instance()->saveState() == SaveState::Unsaved; }, 3000))
+            qWarning("[Tour] The answer was not reported unsaved.");
+        for (const QString &n : names)
+            click(w, n);
+    };
+}
+
 std::function<void(TourContext &)> setupWith(bool ready, std::function<void(QQuickWindow *)> action = {},
                                              bool activeSession = false)
 {
     return [=](TourContext &c) {
         addRoutes(c);
+        readOnlyData().reset();
         scenario().activeSession = activeSession;
         PracticeSetupBackend::setDefaultCatalog(tourCatalog(ready));
         if (action)
@@ -184,6 +221,7 @@ std::function<void(TourContext &)> sessionWith(Scenario s, std::function<void(QQ
         addRoutes(c);
         // A session of its own for every stop: answers of an earlier stop stay in the outbox for theirs.
         static int stops = 0;
+        readOnlyData().reset();
         scenario() = s;
         scenario().sessionId = u"TOUR%1"_s.arg(++stops);
         PracticeNotifier::instance()->reset();
@@ -198,6 +236,12 @@ Scenario timed(int elapsed)
 {
     Scenario s;
     s.elapsedSeconds = elapsed;
+    return s;
+}
+
+Scenario offline(Scenario s)
+{
+    s.syncFails = true;
     return s;
 }
 
@@ -256,6 +300,9 @@ const TourArea practice(30, [] {
         {"/practice", {}, "practice_submit_anyway",
          sessionWith(timed(1200), clickAll({"submitButton", "submitYButton"})), 400},
         {"/practice", {}, "practice_leave", sessionWith(untimed(), clickAll({"closeButton"}))},
+        {"/practice", {}, "practice_leave_unsaved", sessionWith(offline(timed(1200)), answerUnsaved({"closeButton"})), 400},
+        {"/practice", {}, "practice_leave_not_saved",
+         sessionWith(offline(timed(1200)), answerUnsaved({"closeButton", "leaveButton"})), 3500},
         {"/practice", {}, "practice_calculator", sessionWith(timed(1800), clickAll({"option_C", "calculatorButton"}))},
         {"/practice", {}, "practice_warning_10", sessionWith(timed(7200 - 600), warn(600))},
         {"/practice", {}, "practice_warning_5", sessionWith(timed(7200 - 300), warn(300))},
