@@ -67,6 +67,7 @@ Control {
         }
         AbstractButton {
             id: closeButton
+            objectName: "timeWarningClose"
             implicitWidth: 32
             implicitHeight: 32
             // Reached with Tab like every control; the notice never takes the focus by itself. Closed

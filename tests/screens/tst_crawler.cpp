@@ -115,6 +115,7 @@ public:
     {
         qDeleteAll(m_probes);
         m_probes.clear();
+        m_seen.clear();
     }
     // What fired, as "path.signal", leaving out the pressed control's own looks.
     QSet<QString> changes() const { return m_fired; }
@@ -125,6 +126,9 @@ private:
     // unnamed siblings of its class), the same for the same tree.
     void gather(QObject *o, const QString &path)
     {
+        if (m_seen.contains(o))
+            return;
+        m_seen.insert(o);
         auto *item = qobject_cast<QQuickItem *>(o);
         auto *probe = new ChangeProbe(this, path, item && m_pressed && m_pressed->isAncestorOf(item), o == m_pressed);
         m_probes.append(probe);
@@ -135,7 +139,13 @@ private:
             if (p.hasNotifySignal() && !isInputEcho(p.notifySignal().name()))
                 QObject::connect(o, p.notifySignal(), probe, slot, Qt::UniqueConnection);
         }
-        QList<QObject *> children = o->children();
+        // An item is reached through its visual parent, anything else through its owner.
+        QList<QObject *> children;
+        for (QObject *child : o->children()) {
+            auto *childItem = qobject_cast<QQuickItem *>(child);
+            if (!childItem || !childItem->parentItem() || childItem->parentItem() == o)
+                children.append(child);
+        }
         if (item)
             for (QQuickItem *child : item->childItems())
                 if (child->parent() != o)
@@ -152,6 +162,7 @@ private:
 
     QPointer<QQuickItem> m_pressed;
     QList<ChangeProbe *> m_probes;
+    QSet<const QObject *> m_seen;
     QSet<QString> m_fired;
 };
 
