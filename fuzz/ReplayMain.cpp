@@ -7,9 +7,19 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <optional>
+
+// A target that needs more than a core application (rich text needs fonts) makes its own here, as
+// libFuzzer lets it.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int *argc, char ***argv);
+
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (LLVMFuzzerInitialize)
+        LLVMFuzzerInitialize(&argc, &argv);
+    std::optional<QCoreApplication> app;
+    if (!QCoreApplication::instance())
+        app.emplace(argc, argv);
     int files = 0;
     for (int i = 1; i < argc; ++i) {
         QDirIterator it(QString::fromLocal8Bit(argv[i]), QDir::Files, QDirIterator::Subdirectories);

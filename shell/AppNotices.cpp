@@ -1,5 +1,6 @@
 #include "shell/AppNotices.h"
 
+#include "providers/ErrorText.h"
 #include "shell/QmlSingleton.h"
 
 namespace tuvek {
@@ -23,12 +24,36 @@ AppNotices *AppNotices::create(QQmlEngine *, QJSEngine *)
 
 void AppNotices::show(const QString &text, int durationMs)
 {
+    show(text, QString(), Action{}, durationMs > 0 ? durationMs : defaultDurationMs);
+}
+
+void AppNotices::show(const QString &text, const QString &detail, Action action, int durationMs)
+{
     if (text.trimmed().isEmpty())
         return;
     m_text = text;
+    m_detail = detail;
+    m_action = std::move(action);
     m_showing = true;
-    m_timer.start(durationMs > 0 ? durationMs : defaultDurationMs);
+    if (durationMs <= 0)
+        durationMs = detail.isEmpty() && !m_action.run ? defaultDurationMs : actionDurationMs;
+    m_timer.start(durationMs);
     emit changed();
+}
+
+void AppNotices::showFailure(const QString &publishedText)
+{
+    const FailureWords words = describeFailureText(publishedText);
+    show(words.sentence, words.detail);
+}
+
+void AppNotices::runAction()
+{
+    if (!m_showing || !m_action.run)
+        return;
+    const std::function<void()> run = m_action.run;
+    hide();
+    run();
 }
 
 void AppNotices::hide()
@@ -37,6 +62,7 @@ void AppNotices::hide()
     if (!m_showing)
         return;
     m_showing = false;
+    m_action = {};
     emit changed();
 }
 

@@ -5,7 +5,8 @@ import Tuvek
 
 // One message of an inbox (the candidate's and the marketer's): a green dot before the bold title when
 // the message is new, the text with relaxed spacing, and the send time in small grey text when known.
-// `sentAtText` comes formatted from C++ (InboxFormat.sentAtText).
+// `sentAtText` comes formatted from C++ (InboxFormat.sentAtText). Messages are plain text: a title or text
+// that looks like HTML shows as written, never as markup, pictures or links.
 AppCard {
     id: card
 
@@ -34,7 +35,9 @@ AppCard {
             }
             Label {
                 Layout.fillWidth: true
+                objectName: "messageTitle"
                 text: card.title
+                textFormat: Text.PlainText
                 font.weight: Font.Bold
                 font.pixelSize: AppTheme.light.bodySize
                 color: AppTheme.light.text
@@ -43,7 +46,9 @@ AppCard {
         }
         Label {
             Layout.fillWidth: true
+            objectName: "messageText"
             text: card.message
+            textFormat: Text.PlainText
             font.pixelSize: AppTheme.light.bodySize
             lineHeight: 1.35
             color: AppTheme.light.text

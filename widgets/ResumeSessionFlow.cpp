@@ -28,14 +28,17 @@ QCoro::Task<bool> offerResume(QQuickItem *screen, ResumeOffer offer)
     if (answer != true || !offer.shown())
         co_return false;
     const bool resumed = co_await offer.resume();
-    if (!offer.shown())
+    if (!offer.shown()) {
+        if (resumed && offer.abandon)
+            offer.abandon();
         co_return false;
+    }
     if (resumed) {
         appRouter().push(u"/practice"_s);
         co_return true;
     }
     const QString text = offer.errorText();
-    AppNotices::instance().show(text.isEmpty() ? u"Could not resume."_s : text);
+    AppNotices::instance().showFailure(text.isEmpty() ? u"Could not resume."_s : text);
     co_return false;
 }
 

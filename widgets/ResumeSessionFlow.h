@@ -20,12 +20,13 @@ struct ResumeOffer {
     std::function<bool()> shown;                 // the screen is still shown
     std::function<QCoro::Task<bool>()> resume;   // resumes the unfinished session
     std::function<QString()> errorText;          // the controller's error after a failed resume
+    std::function<void()> abandon;               // drops a resumed session the screen can no longer show
 };
 
 // The resume offer of the start screens: asks; only "Resume" goes on and runs `resume`. When that
 // succeeds and the screen is still shown (`shown()` after each wait), "/practice" is pushed; when it
-// fails, `errorText()` (or "Could not resume." when empty) is shown as a notice. True when the
-// practice screen was opened.
+// fails, `errorText()` (or "Could not resume." when empty) is shown as a notice. A session resumed after
+// the screen went away is handed to `abandon` (when given). True when the practice screen was opened.
 // Callers build the offer and the task in a statement of its own and then co_await the task: g++ 12
 // destroys lambda temporaries made inside a co_await expression twice, which corrupts the reference
 // counts of the QPointers they capture.

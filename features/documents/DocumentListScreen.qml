@@ -126,12 +126,10 @@ Page {
         width: screen.readableWidth
         visible: backend.failed
         spacing: 16
-        Label {
+        FailureText {
             objectName: "errorText"
-            text: backend.errorText
-            color: AppTheme.light.text
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
+            sentence: backend.errorText
+            detail: backend.errorDetail
             Layout.fillWidth: true
         }
         AppOutlinedButton {

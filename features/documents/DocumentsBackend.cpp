@@ -121,8 +121,14 @@ bool DocumentsBackend::failed() const
 
 QString DocumentsBackend::errorText() const
 {
-    return failed() ? QStringLiteral("Could not load documents.\n") + DocumentsQuery::instance()->errorText()
+    return failed() ? QStringLiteral("Could not load documents.\n")
+                          + describeFailureText(DocumentsQuery::instance()->errorText()).sentence
                     : QString();
+}
+
+QString DocumentsBackend::errorDetail() const
+{
+    return failed() ? describeFailureText(DocumentsQuery::instance()->errorText()).detail : QString();
 }
 
 QVariantList DocumentsBackend::documents() const
@@ -182,16 +188,14 @@ QCoro::Task<> DocumentsBackend::_open(QString filename)
         self->m_downloads[filename].progress = total > 0 ? double(received) / double(total) : -1;
         Q_EMIT self->downloadsChanged();
     };
-    QString failure;
+    FailureWords failure;
     try {
         co_await DocumentService(nullptr, testFolder()).downloadAndOpen(filename, currentOpener(), progress, cancel);
-    } catch (const ApiException &e) {
+    } catch (const ApiException &) {
         if (!cancel || !cancel->isCancelled())
-            failure = e.message();
-    } catch (const std::exception &e) {
-        failure = QStringLiteral("Failed: %1").arg(QString::fromUtf8(e.what()));
+            failure = describeFailure(std::current_exception());
     } catch (...) {
-        failure = QStringLiteral("Failed: unknown error");
+        failure = describeFailure(std::current_exception(), QStringLiteral("Could not download %1.").arg(filename));
     }
     if (!self || self->m_closing)
         co_return;
@@ -199,8 +203,8 @@ QCoro::Task<> DocumentsBackend::_open(QString filename)
     if (cancel)
         cancel->deleteLater();
     Q_EMIT self->downloadsChanged();
-    if (!failure.isEmpty())
-        AppNotices::instance().show(failure);
+    if (!failure.sentence.isEmpty())
+        AppNotices::instance().show(failure.sentence, failure.detail);
 }
 
 void DocumentsBackend::setOpenerForTesting(DocumentOpener *opener)

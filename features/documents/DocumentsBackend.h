@@ -56,6 +56,7 @@ class DocumentsBackend : public QObject
     Q_PROPERTY(bool loading READ loading NOTIFY listChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY listChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY listChanged)
+    Q_PROPERTY(QString errorDetail READ errorDetail NOTIFY listChanged)
     Q_PROPERTY(QVariantList documents READ documents NOTIFY listChanged)
     Q_PROPERTY(QVariantList syllabus READ syllabus NOTIFY listChanged)
     Q_PROPERTY(QVariantMap downloads READ downloads NOTIFY downloadsChanged)
@@ -68,6 +69,8 @@ public:
     bool failed() const;
     // "Could not load documents.\n" + the failure's text form.
     QString errorText() const;
+    // The technical text of the failure, for support.
+    QString errorDetail() const;
     // Each: {filename, size}.
     QVariantList documents() const;
     QVariantList syllabus() const;

@@ -144,7 +144,7 @@ QCoro::Task<> HomeBackend::_resume()
     Q_EMIT self->busyChanged();
     if (!resumed) {
         const std::optional<QString> error = calls.error();
-        AppNotices::instance().show(error && !error->isEmpty() ? *error : QStringLiteral("Could not resume."));
+        AppNotices::instance().showFailure(error && !error->isEmpty() ? *error : QStringLiteral("Could not resume."));
         co_return;
     }
     co_await self->_pushAndRefresh(QStringLiteral("/practice"));

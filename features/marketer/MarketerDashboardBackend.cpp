@@ -2,6 +2,7 @@
 
 #include "core/MessageError.h"
 #include "models/Decode.h"
+#include "providers/ErrorText.h"
 #include "services/NotificationService.h"
 #include "services/marketer/MarketerService.h"
 #include "shell/AppNotices.h"
@@ -13,27 +14,6 @@
 #include <QPointer>
 
 namespace tuvek {
-
-namespace {
-
-QString failureText(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const MarketerPortalException &e) {
-        return e.message();
-    } catch (const DecodeError &e) {
-        return e.toString();
-    } catch (const MessageError &e) {
-        return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Something went wrong. Please try again.");
-    }
-}
-
-} // namespace
 
 MarketerDashboardBackend::MarketerDashboardBackend(QObject *parent) : QObject(parent) { }
 
@@ -126,7 +106,9 @@ QCoro::Task<> MarketerDashboardBackend::_load()
             }
         } catch (...) {
         }
-        m_errorText = failureText(failure);
+        const FailureWords words = describeFailure(failure);
+        m_errorText = words.sentence;
+        m_errorDetail = words.detail;
         m_status = Failed;
         m_statement.reset();
         m_activity.clear();
@@ -134,16 +116,19 @@ QCoro::Task<> MarketerDashboardBackend::_load()
         co_return;
     }
     m_errorText.clear();
+    m_errorDetail.clear();
     m_statement = statement;
     m_activity.clear();
     if (statement) {
         try {
             for (const QVariantMap &entry : statement->recent)
                 m_activity.append(activityRow(entry));
-        } catch (const DecodeError &e) {
+        } catch (const DecodeError &) {
             m_statement.reset();
             m_activity.clear();
-            m_errorText = e.toString();
+            const FailureWords words = describeFailure(std::current_exception());
+            m_errorText = words.sentence;
+            m_errorDetail = words.detail;
             m_status = Failed;
             Q_EMIT changed();
             co_return;
@@ -199,6 +184,7 @@ void MarketerDashboardBackend::_signedOut(const QString &notice)
     m_status = SignedOut;
     m_notice = notice;
     m_errorText.clear();
+    m_errorDetail.clear();
     m_statement.reset();
     m_activity.clear();
     Q_EMIT changed();

@@ -27,6 +27,7 @@ class MarketerDashboardBackend : public QObject
     Q_PROPERTY(Status status READ status NOTIFY changed)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QString errorDetail READ errorDetail NOTIFY changed)
     Q_PROPERTY(QString notice READ notice NOTIFY changed)
     Q_PROPERTY(QString name READ name NOTIFY changed)
     Q_PROPERTY(QString statusLabel READ statusLabel NOTIFY changed)
@@ -57,6 +58,8 @@ public:
     Status status() const { return m_status; }
     bool refreshing() const { return m_refreshing; }
     QString errorText() const { return m_errorText; }
+    // The technical text of the failure, for support.
+    QString errorDetail() const { return m_errorDetail; }
     QString notice() const { return m_notice; }
     QString name() const;
     QString statusLabel() const;
@@ -92,6 +95,7 @@ private:
     bool m_loggingOut = false;
     quint64 m_serial = 0;
     QString m_errorText;
+    QString m_errorDetail;
     QString m_notice;
     std::optional<MarketerStatement> m_statement;
     QVariantList m_activity;

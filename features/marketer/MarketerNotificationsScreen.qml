@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tuvek
 
-// The marketer's messages, newest first, with older pages loaded near the end of the list. Messages
-// newer than the marker read at load time carry the new-message dot.
+// The marketer's messages: the candidate's messages screen over the marketer's inbox (the same list
+// backend and body), with a back button that closes the page holding it.
 Page {
     id: screen
 
@@ -50,92 +50,21 @@ Page {
         }
     }
 
-    MarketerMessagesBackend {
-        id: backend
+    InboxListBackend {
+        id: inboxBackend
+        objectName: "inboxBackend"
+        inbox: InboxListBackend.Marketer
     }
 
-    BusyIndicator {
-        anchors.centerIn: parent
-        visible: backend.loading
-        running: visible
+    Shortcut {
+        sequence: "F5"
+        onActivated: inboxBackend.load()
     }
 
-    ColumnLayout {
-        objectName: "messagesError"
-        anchors.centerIn: parent
-        width: parent.width - 48
-        visible: !backend.loading && backend.errorText !== "" && backend.items.length === 0
-        spacing: 16
-        Label {
-            objectName: "messagesErrorText"
-            text: backend.errorText
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.WordWrap
-            color: AppTheme.light.text
-            Layout.fillWidth: true
-        }
-        AppOutlinedButton {
-            objectName: "tryAgainButton"
-            text: "Try again"
-            Layout.fillWidth: false
-            Layout.alignment: Qt.AlignHCenter
-            onClicked: backend.load()
-        }
-    }
-
-    ListView {
-        id: list
-        objectName: "messagesList"
+    InboxMessages {
         anchors.fill: parent
-        anchors.leftMargin: 16
-        anchors.rightMargin: 16
-        visible: !backend.loading && (backend.errorText === "" || backend.items.length > 0)
-        clip: true
-        spacing: 12
-        topMargin: 8
-        bottomMargin: 16
-        boundsBehavior: Flickable.DragOverBounds
-        flickableDirection: Flickable.VerticalFlick
-        model: backend.items
-        onDragEnded: if (contentY < originY - topMargin - 64) backend.load()
-        onContentYChanged: {
-            if (backend.hasMore && !backend.loadingMore
-                    && contentY + height > contentHeight + originY - 300)
-                backend.loadMore()
-        }
-        header: Item {
-            width: list.width
-            height: backend.items.length === 0 ? emptyLabel.implicitHeight + 64 : 0
-            Label {
-                id: emptyLabel
-                objectName: "noMessagesText"
-                visible: backend.items.length === 0
-                anchors.horizontalCenter: parent.horizontalCenter
-                y: 48
-                text: "No messages yet."
-                color: AppTheme.light.textSecondary
-            }
-        }
-        delegate: InboxCard {
-            required property var modelData
-            width: list.width
-            title: modelData.title
-            message: modelData.message
-            sentAtText: modelData.sentAtText
-            isNew: modelData.isNew
-        }
-        footer: Item {
-            width: list.width
-            height: backend.loadingMore ? 48 : 0
-            BusyIndicator {
-                anchors.centerIn: parent
-                width: 28
-                height: 28
-                visible: backend.loadingMore
-                running: visible
-            }
-        }
+        backend: inboxBackend
     }
 
-    Component.onCompleted: backend.load()
+    Component.onCompleted: inboxBackend.load()
 }

@@ -89,14 +89,17 @@ QCoro::Task<> MarketerPortalBackend::_start()
     QTimer::singleShot(0, this, [] { appRouter().pushReplacement(QStringLiteral("/marketer")); });
 }
 
+// One operation at a time: Return in a field while one runs does nothing (the buttons are disabled).
 void MarketerPortalBackend::submitLogin()
 {
-    _login();
+    if (!m_busy)
+        _login();
 }
 
 void MarketerPortalBackend::submitRegistration()
 {
-    _register();
+    if (!m_busy)
+        _register();
 }
 
 QCoro::Task<> MarketerPortalBackend::_login()

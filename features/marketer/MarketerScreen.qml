@@ -33,15 +33,13 @@ Page {
         running: visible
     }
 
-    Label {
+    FailureText {
         objectName: "errorText"
         anchors.centerIn: parent
         width: parent.width - 48
         visible: backend.status === MarketerDashboardBackend.Failed
-        text: backend.errorText
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.WordWrap
-        color: AppTheme.light.text
+        sentence: backend.errorText
+        detail: backend.errorDetail
     }
 
     EmptyState {

@@ -123,7 +123,7 @@ void PracticeScreenBackend::sync()
     if (st.error() != m_lastError) {
         m_lastError = st.error();
         if (m_active && m_lastError && !m_lastError->isEmpty())
-            AppNotices::instance().show(*m_lastError);
+            AppNotices::instance().showFailure(*m_lastError);
     }
 
     if (st.isComplete() && st.results() && !m_complete) {

@@ -1,5 +1,7 @@
 #include "features/practice/PracticeSetupBackend.h"
 
+#include "providers/ErrorText.h"
+
 #include "providers/practice/CatalogProvider.h"
 #include "shell/AppNotices.h"
 #include "shell/AppRouter.h"
@@ -56,7 +58,13 @@ bool PracticeSetupBackend::catalogFailed() const
 
 QString PracticeSetupBackend::failureText() const
 {
-    return catalogFailed() ? u"Failed to load catalog.\n"_s + m_catalog->errorText() : QString();
+    return catalogFailed() ? u"Failed to load catalog.\n"_s + describeFailureText(m_catalog->errorText()).sentence
+                           : QString();
+}
+
+QString PracticeSetupBackend::failureDetail() const
+{
+    return catalogFailed() ? describeFailureText(m_catalog->errorText()).detail : QString();
 }
 
 QVariantList PracticeSetupBackend::modes() const
@@ -198,7 +206,7 @@ QCoro::Task<> PracticeSetupBackend::_start()
         co_return;
     }
     setStarting(false);
-    AppNotices::instance().show(state.error().value_or(u"Could not start."_s));
+    AppNotices::instance().showFailure(state.error().value_or(u"Could not start."_s));
 }
 
 } // namespace tuvek

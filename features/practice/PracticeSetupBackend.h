@@ -29,6 +29,7 @@ class PracticeSetupBackend : public QObject
     Q_PROPERTY(bool catalogLoading READ catalogLoading NOTIFY catalogChanged)
     Q_PROPERTY(bool catalogFailed READ catalogFailed NOTIFY catalogChanged)
     Q_PROPERTY(QString failureText READ failureText NOTIFY catalogChanged)
+    Q_PROPERTY(QString failureDetail READ failureDetail NOTIFY catalogChanged)
     Q_PROPERTY(QVariantList modes READ modes NOTIFY catalogChanged)
     Q_PROPERTY(QStringList subjects READ subjects NOTIFY catalogChanged)
     Q_PROPERTY(QVariantList practiceSets READ practiceSets NOTIFY catalogChanged)
@@ -55,6 +56,8 @@ public:
     bool catalogLoading() const;
     bool catalogFailed() const;
     QString failureText() const;
+    // The technical text of the catalog's failure, for support.
+    QString failureDetail() const;
     QVariantList modes() const;
     QStringList subjects() const;
     QVariantList practiceSets() const;

@@ -26,15 +26,13 @@ Page {
         running: visible
     }
 
-    Label {
+    FailureText {
         objectName: "catalogFailure"
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 480)
         visible: backend.catalogFailed
-        text: backend.failureText
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
-        color: AppTheme.light.text
+        sentence: backend.failureText
+        detail: backend.failureDetail
     }
 
     Flickable {

@@ -1,5 +1,7 @@
 #include "features/results/HistoryBackend.h"
 
+#include "providers/ErrorText.h"
+
 namespace tuvek {
 
 using namespace Qt::StringLiterals;
@@ -29,7 +31,12 @@ QString HistoryBackend::state() const
 
 QString HistoryBackend::errorText() const
 {
-    return m_query->errorText();
+    return describeFailureText(m_query->errorText()).sentence;
+}
+
+QString HistoryBackend::errorDetail() const
+{
+    return describeFailureText(m_query->errorText()).detail;
 }
 
 void HistoryBackend::retry()

@@ -17,11 +17,14 @@ class HistoryBackend : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("base of the history screens' backends")
     Q_PROPERTY(QString state READ state NOTIFY changed)
+    // The failure in words, and its technical text for support.
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QString errorDetail READ errorDetail NOTIFY changed)
 
 public:
     QString state() const;
     QString errorText() const;
+    QString errorDetail() const;
     // The error's "Try again".
     Q_INVOKABLE void retry();
 

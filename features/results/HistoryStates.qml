@@ -23,12 +23,10 @@ Item {
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 460)
         spacing: 14
-        Label {
+        FailureText {
             objectName: "historyError"
-            text: states.errorPrefix + states.backend.errorText
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            color: AppTheme.light.text
+            sentence: states.errorPrefix + states.backend.errorText
+            detail: states.backend.errorDetail
             Layout.fillWidth: true
         }
         AppFilledButton {

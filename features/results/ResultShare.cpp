@@ -9,9 +9,11 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
 #include <QSharedPointer>
+#include <QUrl>
 
 #include <QCoroSignal>
 
@@ -22,16 +24,31 @@ using namespace Qt::StringLiterals;
 namespace resultshare {
 
 namespace {
-FolderOpener &opener()
+FileRevealer &revealer()
 {
-    static FolderOpener value;
+    static FileRevealer value;
     return value;
 }
 } // namespace
 
-void setFolderOpener(FolderOpener value)
+void setFileRevealer(FileRevealer value)
 {
-    opener() = std::move(value);
+    revealer() = std::move(value);
+}
+
+void revealFile(const QString &path)
+{
+    if (revealer()) {
+        revealer()(path);
+        return;
+    }
+#ifdef Q_OS_WIN
+    // Explorer opens the folder with the picture selected.
+    if (QProcess::startDetached(u"explorer.exe"_s, {u"/select,"_s + QDir::toNativeSeparators(path)}))
+        return;
+#endif
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        qWarning().noquote() << u"[Share] Could not open "_s + path;
 }
 
 QString newImagePath(qint64 nowMs)
@@ -46,16 +63,37 @@ QString newImagePath(qint64 nowMs)
 
 } // namespace resultshare
 
-QCoro::Task<QString> captureAndShareResult(QQuickItem *item, QString shareText)
+namespace {
+
+// Outcomes are made outside the coroutine: g++ 12 mishandles string literals in braced initializers there.
+ShareOutcome couldNotDraw()
+{
+    return {QString(), u"Could not make the result picture. Please try again."_s};
+}
+
+ShareOutcome couldNotSave(const QString &reason)
+{
+    return {QString(), u"Could not save the result picture in "_s + QDir::toNativeSeparators(QDir::tempPath())
+                           + u": "_s + reason};
+}
+
+ShareOutcome sharedAs(const QString &path)
+{
+    return {path, QString()};
+}
+
+} // namespace
+
+QCoro::Task<ShareOutcome> captureAndShareResult(QQuickItem *item, QString shareText)
 {
     QPointer<QQuickItem> boundary(item);
     if (!boundary || !boundary->window() || boundary->width() <= 0 || boundary->height() <= 0)
-        co_return QString();
+        co_return couldNotDraw();
 
     const QSize target = (boundary->size() * resultshare::pixelRatio).toSize();
     QSharedPointer<QQuickItemGrabResult> grab = boundary->grabToImage(target);
     if (!grab)
-        co_return QString();
+        co_return couldNotDraw();
     co_await qCoro(grab.data(), &QQuickItemGrabResult::ready);
 
     QByteArray png;
@@ -65,25 +103,22 @@ QCoro::Task<QString> captureAndShareResult(QQuickItem *item, QString shareText)
         grab->image().save(&buffer, "PNG");
     }
     if (png.isEmpty())
-        co_return QString();
+        co_return couldNotDraw();
 
     const QString path = resultshare::newImagePath(QDateTime::currentMSecsSinceEpoch());
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(png) != png.size()) {
-        qWarning().noquote() << u"Share failed: "_s + file.errorString();
-        co_return QString();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(png) != png.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        qWarning().noquote() << u"Share failed: "_s + reason;
+        file.close();
+        file.remove();
+        co_return couldNotSave(reason);
     }
     file.close();
 
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         clipboard->setText(shareText);
-
-    const QUrl folder = QUrl::fromLocalFile(QDir::tempPath());
-    if (resultshare::opener())
-        resultshare::opener()(folder);
-    else if (!QDesktopServices::openUrl(folder))
-        qWarning().noquote() << u"Share failed: could not open "_s + folder.toLocalFile();
-    co_return path;
+    co_return sharedAs(path);
 }
 
 } // namespace tuvek

@@ -5,7 +5,11 @@
 #include "models/results/ResultsFormat.h"
 #include "providers/accounts/AuthNotifier.h"
 #include "providers/results/FinishedSession.h"
+#include "shell/AppNotices.h"
 #include "shell/AppRouter.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QQuickItem>
 #include <QVariantMap>
@@ -16,6 +20,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 int s_celebrationFreezeMs = -1;
+
+// What sharing did, in a notice: the text copied and the picture's name, with its place beneath and a
+// button that shows it; or what failed.
+void showShareNotice(const ShareOutcome &outcome)
+{
+    if (outcome.path.isEmpty()) {
+        AppNotices::instance().show(u"Could not share the result."_s, outcome.failure);
+        return;
+    }
+    const QString path = outcome.path;
+    AppNotices::instance().show(u"Result copied. Picture saved as "_s + QFileInfo(path).fileName(),
+                                QDir::toNativeSeparators(path),
+                                AppNotices::Action{u"Show picture"_s, [path] { resultshare::revealFile(path); }});
+}
 
 QString firstWord(const QString &name)
 {
@@ -189,12 +207,13 @@ QCoro::Task<> ResultsBackend::_share(QPointer<QQuickItem> boundary)
     QPointer<ResultsBackend> self(this);
     m_sharing = true;
     Q_EMIT sharingChanged();
-    const QString path = co_await captureAndShareResult(boundary.data(), shareText());
+    const ShareOutcome outcome = co_await captureAndShareResult(boundary.data(), shareText());
     if (!self)
         co_return;
     m_sharing = false;
-    if (!path.isEmpty())
-        m_lastSharedFile = path;
+    if (!outcome.path.isEmpty())
+        m_lastSharedFile = outcome.path;
+    showShareNotice(outcome);
     Q_EMIT sharingChanged();
 }
 

@@ -1,9 +1,10 @@
 #include "features/results/ReviewBackend.h"
 
 #include "core/ApiClient.h"
-#include "core/ApiException.h"
 #include "features/results/ResultsBackend.h"
+#include "features/results/ReviewItems.h"
 #include "models/Decode.h"
+#include "providers/ErrorText.h"
 #include "providers/results/FinishedSession.h"
 #include "services/practice/PracticeService.h"
 
@@ -16,11 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString kCouldNotLoad = u"Could not load the review."_s;
-
-QString textAt(const QJsonObject &item, QLatin1StringView key)
-{
-    return decode::textOf(item.value(key)).value_or(QString());
-}
 } // namespace
 
 ReviewBackend::ReviewBackend(QObject *parent) : QObject(parent)
@@ -46,19 +42,7 @@ QString ReviewBackend::bannerText() const
 
 QVariantMap ReviewBackend::cardOf(const QJsonObject &item)
 {
-    const bool missed = textAt(item, "status"_L1).toLower().contains("missed"_L1);
-    const QString userAnswer = textAt(item, "user_answer"_L1);
-    const QString explanation = textAt(item, "explanation"_L1);
-    return QVariantMap{
-        {u"subject"_s, textAt(item, "subject"_L1)},
-        {u"questionText"_s, textAt(item, "question_text"_L1)},
-        {u"missed"_s, missed},
-        {u"statusLabel"_s, missed ? u"Missed"_s : u"Unanswered"_s},
-        {u"shownAnswer"_s, missed && !userAnswer.isEmpty() ? userAnswer : u"Not answered"_s},
-        {u"correctAnswer"_s, textAt(item, "correct_answer"_L1)},
-        {u"explanation"_s, explanation},
-        {u"showExplanation"_s, !explanation.isEmpty() && explanation != "No explanation available."_L1},
-    };
+    return reviewCardOf(item);
 }
 
 QVariantList ReviewBackend::items() const
@@ -87,18 +71,15 @@ QCoro::Task<> ReviewBackend::_load()
     const PracticeService::DemoKey demoKey = finishedsession::current().demoKey;
     PracticeService service(ApiClient::instance());
     std::optional<PracticeResponse> reply;
-    QString failure;
+    FailureWords failure;
     try {
         reply = co_await service.review(demoKey);
-    } catch (const ApiException &e) {
-        failure = e.toString();
-    } catch (const DecodeError &e) {
-        failure = e.toString();
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = describeFailure(std::current_exception());
     }
     if (!self || serial != m_serial)
         co_return;
+    m_errorDetail.clear();
     if (reply && reply->success && reply->review) {
         m_review = reply->review;
     } else if (reply) {
@@ -108,7 +89,8 @@ QCoro::Task<> ReviewBackend::_load()
             m_errorText = kCouldNotLoad;
     } else {
         m_review.reset();
-        m_errorText = kCouldNotLoad + u"\n"_s + failure;
+        m_errorText = kCouldNotLoad + u"\n"_s + failure.sentence;
+        m_errorDetail = failure.detail;
     }
     m_loading = false;
     Q_EMIT changed();

@@ -22,6 +22,7 @@ class ReviewBackend : public QObject
     QML_ELEMENT
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QString errorDetail READ errorDetail NOTIFY changed)
     Q_PROPERTY(bool empty READ empty NOTIFY changed)
     Q_PROPERTY(QString bannerText READ bannerText NOTIFY changed)
     Q_PROPERTY(QVariantList items READ items NOTIFY changed)
@@ -31,6 +32,8 @@ public:
 
     bool loading() const { return m_loading; }
     QString errorText() const { return m_errorText; }
+    // The technical text of a failed request, for support ("" otherwise).
+    QString errorDetail() const { return m_errorDetail; }
     // Loaded, and "to_review_list" is absent or empty.
     bool empty() const;
     // "<total_incorrect> missed • <total_unanswered> unanswered"
@@ -41,8 +44,7 @@ public:
     // Every "Home": the same way out as the results screen's.
     Q_INVOKABLE void goHome();
 
-    // One card's content from a review item: subject, questionText, missed, statusLabel ("Missed" /
-    // "Unanswered"), shownAnswer, correctAnswer, explanation, showExplanation.
+    // One card's content from a review item (reviewCardOf).
     static QVariantMap cardOf(const QJsonObject &item);
 
 Q_SIGNALS:
@@ -53,6 +55,7 @@ private:
 
     bool m_loading = true;
     QString m_errorText;
+    QString m_errorDetail;
     std::optional<QJsonObject> m_review;
     int m_serial = 0;
 };

@@ -39,6 +39,7 @@ Rectangle {
             }
             Label {
                 text: card.item.subject || ""
+                textFormat: Text.PlainText
                 font.pixelSize: AppTheme.light.smallSize
                 color: AppTheme.light.textSecondary
                 horizontalAlignment: Text.AlignRight
@@ -48,9 +49,11 @@ Rectangle {
             }
         }
 
-        RichQuestionText {
+        // The practice screen's question view: the same preparation of the server's text.
+        QuestionRenderer {
             objectName: "questionText"
-            source: card.item.questionText || ""
+            content: card.item.questionText || ""
+            fontSize: 15
             Layout.fillWidth: true
         }
 
@@ -80,14 +83,15 @@ Rectangle {
             implicitHeight: explanation.implicitHeight + 24
             radius: 10
             color: "#F3F4F6"
-            RichQuestionText {
+            QuestionRenderer {
                 id: explanation
+                objectName: "explanationText"
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.top: parent.top
                 anchors.margins: 12
-                size: 13
-                source: card.item.explanation || ""
+                fontSize: 13
+                content: card.item.explanation || ""
             }
         }
     }

@@ -32,12 +32,10 @@ Page {
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 420)
         spacing: 12
-        Label {
+        FailureText {
             objectName: "reviewErrorText"
-            text: backend.errorText
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            color: AppTheme.light.text
+            sentence: backend.errorText
+            detail: backend.errorDetail
             Layout.fillWidth: true
         }
         AppFilledButton {

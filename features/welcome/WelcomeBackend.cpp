@@ -40,10 +40,13 @@ QCoro::Task<> WelcomeBackend::_startDemo(QString mode)
     const PracticeCalls calls = PracticeCalls::current();
     _setBusy(true);
     const bool started = co_await calls.startDemo(mode);
-    if (!self)
-        co_return;
-    if (!m_active) {
-        _setBusy(false);
+    // The candidate went elsewhere meanwhile ("Log in", "Create account", ...): the demo that started is
+    // dropped here, so it is never adopted without being shown (the service keeps it for the guest key).
+    if (!self || !m_active) {
+        if (started)
+            calls.reset();
+        if (self)
+            _setBusy(false);
         co_return;
     }
     if (started) {
@@ -55,7 +58,8 @@ QCoro::Task<> WelcomeBackend::_startDemo(QString mode)
         // Busy until the offer is answered: a second demo press meanwhile does nothing.
         ResumeOffer offer{[self] { return self && self->m_active; },
                           [calls] { return calls.resumeSession(true); },
-                          [calls] { return calls.error().value_or(QString()); }};
+                          [calls] { return calls.error().value_or(QString()); },
+                          [calls] { calls.reset(); }};
         QCoro::Task<bool> asking = offerResume(qobject_cast<QQuickItem *>(parent()), std::move(offer));
         co_await asking;
         if (self)
@@ -63,7 +67,7 @@ QCoro::Task<> WelcomeBackend::_startDemo(QString mode)
         co_return;
     }
     _setBusy(false);
-    AppNotices::instance().show(errorOr(calls, QStringLiteral("Could not start demo.")));
+    AppNotices::instance().showFailure(errorOr(calls, QStringLiteral("Could not start demo.")));
 }
 
 } // namespace tuvek

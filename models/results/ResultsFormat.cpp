@@ -1,7 +1,5 @@
 #include "models/results/ResultsFormat.h"
 
-#include <QLocale>
-
 namespace tuvek::resultsformat {
 
 using namespace Qt::StringLiterals;
@@ -18,10 +16,7 @@ QString shortDate(const std::optional<QDateTime> &when)
 
 QString scoreNumber(double score)
 {
-    QString text = QString::number(score, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'n'))
-        text += u".0"_s;
-    return text;
+    return oneDecimal(score);
 }
 
 QString oneDecimal(double value)

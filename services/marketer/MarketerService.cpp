@@ -4,6 +4,7 @@
 #include "core/HttpClient.h"
 #include "core/SecureStorage.h"
 #include "models/Decode.h"
+#include "services/accounts/AuthService.h"
 #include "services/NotificationService.h"
 #include "services/marketer/MarketerInboxService.h"
 
@@ -16,6 +17,7 @@ namespace {
 const QString kUnexpectedReply = QStringLiteral("Unexpected server response.");
 const QString kStatementFailed = QStringLiteral("Could not load statement.");
 const QString kNetworkError = QStringLiteral("Network error.");
+const QString kRefusedWithoutWords = QStringLiteral("Something went wrong. Please try again.");
 
 // Request bodies are built outside the coroutines: g++ 12 cannot compile QStringLiteral keys in a braced
 // initializer inside a coroutine.
@@ -100,36 +102,37 @@ QCoro::Task<MarketerLoginResult> MarketerService::registerWithPhone(QString name
 QCoro::Task<MarketerLoginResult> MarketerService::_signIn(QString path, QJsonObject body)
 {
     const QJsonObject reply = co_await _post(path, body);
-    co_await _storeTokens(reply);
+    // The whole reply is read before anything is stored: a refusal, a token of the wrong type or a
+    // missing or malformed marketer leaves the stored session and message marker as they were.
+    const std::optional<QString> access = decode::optionalString(reply, "access_token"_L1);
+    const std::optional<QString> refresh = decode::optionalString(reply, "refresh_token"_L1);
+    const MarketerLoginResult result = MarketerLoginResult::fromJson(decode::requireObject(reply, "marketer"_L1));
+    co_await _storeTokens(access, refresh);
+    inbox().adoptOwner(result.id);
     co_await _registerPushToken();
-    try {
-        const MarketerLoginResult result =
-            MarketerLoginResult::fromJson(decode::requireObject(reply, "marketer"_L1));
-        inbox().adoptOwner(result.id);
-        co_return result;
-    } catch (const DecodeError &) {
-        // Whose tokens were just stored is unknown: no earlier marketer's marker may stay.
-        inbox().forget();
-        throw;
-    }
+    co_return result;
 }
 
 QCoro::Task<QJsonObject> MarketerService::_post(QString path, QJsonObject body)
 {
+    QJsonObject reply;
     try {
-        const HttpReply reply = co_await http()->send(postRequest(path, body));
-        co_return envelope(reply);
+        const HttpReply raw = co_await http()->send(postRequest(path, body));
+        reply = envelope(raw);
+        // A 2xx reply with `success` false is the server refusing, in its own words.
+        AuthService::requireAccepted(reply);
     } catch (const ApiException &e) {
         throw MarketerPortalException(e.message());
+    } catch (const DecodeError &) {
+        throw MarketerPortalException(kRefusedWithoutWords);
     }
+    co_return reply;
 }
 
-QCoro::Task<> MarketerService::_storeTokens(QJsonObject reply)
+QCoro::Task<> MarketerService::_storeTokens(std::optional<QString> access, std::optional<QString> refresh)
 {
     // Access token first, then the refresh token; a token the reply lacks (or sends as null) leaves the
-    // stored value as it is. A token of another type is a DecodeError before anything is written.
-    const std::optional<QString> access = decode::optionalString(reply, "access_token"_L1);
-    const std::optional<QString> refresh = decode::optionalString(reply, "refresh_token"_L1);
+    // stored value as it is.
     if (access)
         co_await storage()->write(marketer::kAccessTokenKey, *access);
     if (refresh)

@@ -30,10 +30,11 @@ public:
     explicit MarketerService(SecureStorage *storage = nullptr, HttpClient *http = nullptr,
                              MarketerInboxService *inbox = nullptr);
 
-    // Store the reply's tokens, then decode its `marketer` (a DecodeError when it is missing or
-    // malformed; the tokens are stored by then). Server refusals and transport failures raise
-    // MarketerPortalException with the ApiException's message. The message marker is kept only when the
-    // same marketer logs in again.
+    // Reads the whole reply first: its tokens and its `marketer` (a DecodeError when it is missing or
+    // malformed), and stores the tokens only then, so a failed attempt leaves the stored session and the
+    // message marker untouched. Server refusals (an error status, or a 2xx reply whose `success` is false)
+    // and transport failures raise MarketerPortalException with the server's message. The message marker
+    // is kept only when the same marketer logs in again.
     QCoro::Task<MarketerLoginResult> login(QString phone, QString password);
     // `referrerPhone` is sent only when given and not empty.
     QCoro::Task<MarketerLoginResult> registerWithPhone(QString name, QString phone, QString password,
@@ -55,7 +56,7 @@ public:
 private:
     QCoro::Task<MarketerLoginResult> _signIn(QString path, QJsonObject body);
     QCoro::Task<QJsonObject> _post(QString path, QJsonObject body);
-    QCoro::Task<> _storeTokens(QJsonObject reply);
+    QCoro::Task<> _storeTokens(std::optional<QString> access, std::optional<QString> refresh);
     QCoro::Task<> _registerPushToken();
     static MarketerStatement _parse(const QJsonObject &body);
 

@@ -16,6 +16,7 @@
 #include "support/FakeClock.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -85,12 +86,15 @@ class AgainstService : public QObject
             .json.value("local").toObject();
     }
 
-    // Waits until the answers given are on disk, then lets the debounced sync go (the callers wait for
-    // its effect on the service).
+    // Waits until the answers given are on disk, lets the debounced sync go and waits until the sync run
+    // it joined has ended: a move made while a run is on its way would go out with that run, not with
+    // the next debounce (the callers wait for the sync's effect on the service).
     static void synced(PracticeNotifier &notifier, FakeClock &clock)
     {
         QTRY_VERIFY(notifier.allSaved());
+        QSignalSpy idle(&notifier, &PracticeNotifier::flushIdle);
         clock.advance(PracticeNotifier::flushDelay);
+        QTRY_VERIFY(idle.count() > 0);
     }
 
 private Q_SLOTS:

@@ -85,6 +85,15 @@ void ScriptedApi::release()
     respond(*responder, reply);
 }
 
+void ScriptedApi::releaseNewest()
+{
+    if (m_held.empty())
+        return;
+    auto [responder, reply] = std::move(m_held.back());
+    m_held.pop_back();
+    respond(*responder, reply);
+}
+
 QList<SeenRequest> ScriptedApi::requestsTo(const QString &path) const
 {
     QList<SeenRequest> out;

@@ -50,6 +50,9 @@ public:
     // in arrival order).
     void hold(const QString &path, bool holding = true);
     void release();
+    // Sends the most recent held reply (one that overtakes those held before it).
+    void releaseNewest();
+    int heldCount() const { return int(m_held.size()); }
     QList<SeenRequest> requestsTo(const QString &path) const;
 
     QUrl baseUrl() const { return m_server.baseUrl(); }

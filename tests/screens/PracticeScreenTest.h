@@ -130,6 +130,7 @@ private Q_SLOTS:
     void setupStartsAndOpensPractice();
     void setupOffersResume_data();
     void setupOffersResume();
+    void resumeReturnsToWhereTheCandidateWas();
     void leavingSetupWhileStartRuns();
     // The examination aids on the page (tst_practice_aids.cpp).
     void calculatorOnThePage_data();

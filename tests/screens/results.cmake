@@ -8,3 +8,8 @@ tuvek_add_test(tst_review_screen LABEL screens SOURCES tst_review_screen.cpp ${_
                LIBS app tuvek_testsupport_ui)
 tuvek_add_test(tst_history_screens LABEL screens SOURCES tst_history_screens.cpp ${_results_fixture}
                LIBS app tuvek_testsupport_ui)
+# Server text on the practice and review screens: one table through both.
+tuvek_add_test(tst_question_text_screens LABEL screens TIMEOUT 180
+               SOURCES tst_question_text_screens.cpp ${CMAKE_SOURCE_DIR}/tests/practice/tst_practice_controller_fixture.cpp
+                       ${CMAKE_SOURCE_DIR}/tests/practice/tst_practice_controller_fixture.h
+               LIBS app tuvek_testsupport_ui)

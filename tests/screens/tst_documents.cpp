@@ -95,7 +95,8 @@ private Q_SLOTS:
         DocumentsBackend screen;
         QVERIFY(waitUntil([&] { return !screen.loading(); }));
         QVERIFY(screen.failed());
-        QCOMPARE(screen.errorText(), QStringLiteral("Could not load documents.\nApiException(http_500, Server error)"));
+        QCOMPARE(screen.errorText(), QStringLiteral("Could not load documents.\nServer error"));
+        QCOMPARE(screen.errorDetail(), QStringLiteral("ApiException(http_500, Server error)"));
         {
             DocumentsBackend again; // a later visit shows the remembered failure without asking
             QVERIFY(again.failed());

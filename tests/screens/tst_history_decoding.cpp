@@ -43,6 +43,8 @@ private Q_SLOTS:
     void rejectsWrongTypes();
     void derivedValues();
     void formats();
+    void scoreNumbers_data();
+    void scoreNumbers();
     void listRequestsTwentyAndNeedsSessions();
     void trendInTimeOrder();
     void queriesDroppedOnSignOutAndLateRepliesIgnored();
@@ -140,15 +142,33 @@ void HistoryDecodingTest::derivedValues()
 
 void HistoryDecodingTest::formats()
 {
-    QCOMPARE(resultsformat::scoreNumber(70), u"70.0"_s);
-    QCOMPARE(resultsformat::scoreNumber(62.25), u"62.25"_s);
-    QCOMPARE(resultsformat::scoreNumber(100), u"100.0"_s);
-    QCOMPARE(resultsformat::scoreNumber(0.1 + 0.2), u"0.30000000000000004"_s);
     QCOMPARE(resultsformat::minutesAndSeconds(7200), u"120m 0s"_s);
     QCOMPARE(resultsformat::minutesAndSeconds(5707), u"95m 7s"_s);
     QCOMPARE(resultsformat::minutesAndSeconds(59), u"0m 59s"_s);
     QCOMPARE(resultsformat::oneDecimal(57.5), u"57.5"_s);
     QCOMPARE(resultsformat::shortDate(std::nullopt), u"—"_s);
+}
+
+// Subject scores show at most one decimal, whole numbers with ".0" as the total.
+void HistoryDecodingTest::scoreNumbers_data()
+{
+    QTest::addColumn<double>("score");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("whole") << 70.0 << "70.0";
+    QTest::newRow("hundred") << 100.0 << "100.0";
+    QTest::newRow("one decimal") << 62.5 << "62.5";
+    QTest::newRow("two thirds") << 66.66666666666667 << "66.7";
+    QTest::newRow("a third") << 33.333333333333336 << "33.3";
+    QTest::newRow("two decimals round half up") << 62.25 << "62.3";
+    QTest::newRow("binary noise") << 0.1 + 0.2 << "0.3";
+    QTest::newRow("rounds to the next whole") << 99.96 << "100.0";
+    QTest::newRow("zero") << 0.0 << "0.0";
+}
+
+void HistoryDecodingTest::scoreNumbers()
+{
+    QFETCH(double, score);
+    QTEST(resultsformat::scoreNumber(score), "text");
 }
 
 void HistoryDecodingTest::listRequestsTwentyAndNeedsSessions()

@@ -118,9 +118,15 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("reply");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("state");
-        QTest::newRow("empty list") << listOf({}) << 200 << "data";
-        QTest::newRow("no sessions key") << QJsonObject{{"success", true}} << 200 << "error";
-        QTest::newRow("server error") << QJsonObject{{"success", false}, {"detail", "Down."}} << 503 << "error";
+        QTest::addColumn<QString>("sentence"); // a failure in words, with its technical text beneath
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("empty list") << listOf({}) << 200 << "data" << "" << "";
+        QTest::newRow("no sessions key") << QJsonObject{{"success", true}} << 200 << "error"
+                                         << "Could not load results.\nThe service's reply could not be read. Please try again later."
+                                         << "DecodeError(";
+        QTest::newRow("server error") << QJsonObject{{"success", false}, {"detail", "Down."}} << 503 << "error"
+                                      << "Could not load results.\nThe service is busy right now. Please try again in a moment."
+                                      << "ApiException(http_503, Down.)";
     }
     void emptyAndFailedLists()
     {
@@ -132,7 +138,10 @@ private Q_SLOTS:
         const bool error = list("state").toString() == u"error"_s;
         QCOMPARE(f->property(u"noPastResults"_s, "visible").toBool(), !error);
         if (error) {
-            QVERIFY(f->property(u"historyError"_s, "text").toString().startsWith(u"Could not load results.\n"_s));
+            QTEST(f->property(u"historyError"_s, "sentence").toString(), "sentence");
+            QFETCH(QString, detail);
+            const QString shown = f->find(u"historyError"_s)->findChild<QObject *>(u"failureDetail"_s)->property("text").toString();
+            QVERIFY2(shown.startsWith(detail), qPrintable(shown));
             // "Try again" fetches anew.
             f->reply(kResults, listOf({sessionJson(u"s9"_s)}));
             f->click(u"tryAgainButton"_s);

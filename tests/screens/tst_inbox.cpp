@@ -4,10 +4,10 @@
 
 #include "core/Preferences.h"
 #include "features/notifications/NotificationBellBackend.h"
-#include "features/notifications/NotificationsBackend.h"
 #include "services/accounts/AuthService.h"
 #include "services/inbox/InboxService.h"
 #include "support/Await.h"
+#include "widgets/InboxList.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -71,7 +71,7 @@ class InboxTest : public QObject
                                    {"next_before_id", bottom > 1 ? QJsonValue(bottom) : QJsonValue()}});
         });
     }
-    static bool loaded(NotificationsBackend &b) { return !b.loading() && !b.refreshing(); }
+    static bool loaded(InboxListBackend &b) { return !b.loading() && !b.refreshing(); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -148,7 +148,7 @@ private Q_SLOTS:
         QCOMPARE(bell.badgeText(), badge);
         QCOMPARE(QUrlQuery(m_api->requests.first().request.encodedQuery).queryItemValue("limit"), QString("30"));
 
-        NotificationsBackend screen;
+        InboxListBackend screen;
         screen.load();
         QVERIFY(waitUntil([&] { return loaded(screen); }));
         QCOMPARE(screen.items().size(), page.size());
@@ -171,7 +171,7 @@ private Q_SLOTS:
     void pagingStartsWithin300PixelsOfTheEnd()
     {
         serve(messages(42, 13), QJsonValue(13));
-        NotificationsBackend screen;
+        InboxListBackend screen;
         screen.load();
         QVERIFY(waitUntil([&] { return loaded(screen); }));
         screen.scrolled(700, 1000); // 300 from the end: not yet
@@ -189,7 +189,7 @@ private Q_SLOTS:
     void failedOlderPageChangesNothingAndIsTriedAgain()
     {
         serve(messages(42, 13), QJsonValue(13));
-        NotificationsBackend screen;
+        InboxListBackend screen;
         screen.load();
         QVERIFY(waitUntil([&] { return loaded(screen); }));
         bool failNext = true;
@@ -205,7 +205,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return m_api->requestsTo(kInbox).size() == 2 && !screen.loadingMore(); }));
         QCOMPARE(screen.items().size(), 30);
         QVERIFY(screen.hasMore());
-        QCOMPARE(screen.error(), QString());
+        QCOMPARE(screen.errorText(), QString());
 
         screen.scrolled(1000, 1000);
         QVERIFY(waitUntil([&] { return screen.items().size() == 42; }));
@@ -229,16 +229,16 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, error);
         m_api->on(kInbox, [&](const SeenRequest &) { return ApiReply{status, body}; });
-        NotificationsBackend screen;
+        InboxListBackend screen;
         screen.load();
         QVERIFY(waitUntil([&] { return loaded(screen); }));
-        QCOMPARE(screen.error(), error);
+        QCOMPARE(screen.errorText(), error);
         QCOMPARE(screen.items().size(), 0);
 
         serve(messages(3, 1), QJsonValue());
         screen.load(); // "Try again"
         QVERIFY(waitUntil([&] { return loaded(screen); }));
-        QCOMPARE(screen.error(), QString());
+        QCOMPARE(screen.errorText(), QString());
         QCOMPARE(screen.items().size(), 3);
 
         // A failed refresh keeps the list.
@@ -255,7 +255,7 @@ private Q_SLOTS:
         setStoredMark(5);
         serve(messages(9, 1), QJsonValue());
         m_api->hold(kInbox);
-        auto screen = std::make_unique<NotificationsBackend>();
+        auto screen = std::make_unique<InboxListBackend>();
         screen->load();
         QVERIFY(waitUntil([&] { return m_api->requestsTo(kInbox).size() == 1; }));
         screen.reset();

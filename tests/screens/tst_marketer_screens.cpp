@@ -5,6 +5,7 @@
 #include "features/marketer/MarketerDashboardBackend.h"
 #include "features/marketer/MarketerMessagesBackend.h"
 #include "features/marketer/MarketerPortalBackend.h"
+#include "widgets/InboxList.h"
 #include "models/Decode.h"
 #include "providers/accounts/AuthNotifier.h"
 #include "services/marketer/MarketerInboxService.h"
@@ -259,7 +260,8 @@ private Q_SLOTS:
         QTest::newRow("refusal") << true << 200 << QByteArray(j("{'success':false}"))
                                  << int(MarketerDashboardBackend::Failed) << "Could not load statement.";
         QTest::newRow("malformed statement") << true << 200 << QByteArray(j("{'success':true,'statement':{}}"))
-                                             << int(MarketerDashboardBackend::Failed) << "DecodeError";
+                                             << int(MarketerDashboardBackend::Failed)
+                                             << "The service's reply could not be read. Please try again later.";
         QTest::newRow("expired token: the log-in") << true << 401 << QByteArray(j("{'success':false}"))
                                                    << int(MarketerDashboardBackend::SignedOut)
                                                    << "Your marketer session has expired. Please log in again.";
@@ -281,10 +283,10 @@ private Q_SLOTS:
         QCOMPARE(appRouter().location(), kDashboard);
         QCOMPARE(int(backend.status()), state);
         const QString shown = state == MarketerDashboardBackend::SignedOut ? backend.notice() : backend.errorText();
-        if (text.isEmpty())
-            QVERIFY2(shown.isEmpty(), qPrintable(shown));
-        else
-            QVERIFY2(shown.startsWith(text), qPrintable(shown));
+        QCOMPARE(shown, text);
+        // A reply that could not be read keeps its technical text beneath, for support.
+        if (QByteArray(QTest::currentDataTag()) == "malformed statement")
+            QVERIFY2(backend.errorDetail().startsWith(QLatin1String("DecodeError(")), qPrintable(backend.errorDetail()));
     }
 
     void dashboardLogoutKeepsTheCandidate()
@@ -324,7 +326,7 @@ private Q_SLOTS:
         QTest::newRow("no token") << false << QByteArray("{}") << "Please log in as a marketer to view messages.";
         QTest::newRow("success false") << true << QByteArray(j("{'success':false}")) << "Could not load messages.";
         QTest::newRow("malformed item") << true << QByteArray(j("{'success':true,'items':[{'title':'x'}]}"))
-                                        << "DecodeError(id: missing)";
+                                        << "The service's reply could not be read. Please try again later.";
     }
     void messagesErrorTexts()
     {
@@ -334,13 +336,14 @@ private Q_SLOTS:
         if (session)
             stored().insert(marketer::kAccessTokenKey, QStringLiteral("mkt"));
         m_server->replyRaw(kMarketerInbox, body, 200);
-        MarketerMessagesBackend backend;
+        InboxListBackend backend;
+        backend.setInbox(InboxListBackend::Marketer);
         backend.load();
         QVERIFY(waitUntil([&] { return !backend.loading(); }));
-        if (text.startsWith(QLatin1String("DecodeError")))
-            QVERIFY2(backend.errorText().startsWith(QLatin1String("DecodeError")), qPrintable(backend.errorText()));
-        else
-            QCOMPARE(backend.errorText(), text);
+        QCOMPARE(backend.errorText(), text);
+        // The technical text stays available beneath it for support.
+        if (QByteArray(QTest::currentDataTag()) == "malformed item")
+            QVERIFY2(backend.errorDetail().startsWith(QLatin1String("DecodeError(")), qPrintable(backend.errorDetail()));
     }
 
     void messagesMarkNewOnesAndTheMarker()
@@ -348,7 +351,8 @@ private Q_SLOTS:
         stored().insert(marketer::kAccessTokenKey, QStringLiteral("mkt"));
         m_server->reply(kMarketerInbox, inboxReply({14, 13, 12}));
         MarketerInboxService::instance().markSeen(12);
-        MarketerMessagesBackend backend;
+        InboxListBackend backend;
+        backend.setInbox(InboxListBackend::Marketer);
         backend.load();
         QVERIFY(waitUntil([&] { return !backend.loading(); }));
         const QVariantList items = backend.items();

@@ -230,13 +230,60 @@ private Q_SLOTS:
         QVERIFY(!stored().contains(marketer::kAccessTokenKey));
     }
 
-    void replyWithoutMarketerFailsAfterStoringTokens()
+    // A failed log-in or registration, whatever the reply, leaves the marketer who is signed in here as
+    // they were: their tokens, their message marker and its owner. A 2xx refusal is a refusal, in the
+    // server's words.
+    void failedSignInTouchesNothingStored_data()
     {
-        m_server->reply(kMarketerLogin, parse(j("{'success':true,'access_token':'t1'}")));
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("failure"); // the portal error's text; "<other failure>" for a decoding error
+        for (const QString &path : {kMarketerLogin, kMarketerRegister}) {
+            const QByteArray tag = path == kMarketerLogin ? "log-in: " : "registration: ";
+            QTest::newRow(tag + "2xx refusal with a detail message")
+                << path << QByteArray(j("{'success':false,'detail':{'error':'bad','message':'Wrong phone or password.'}}"))
+                << 200 << "Wrong phone or password.";
+            QTest::newRow(tag + "2xx refusal with a message")
+                << path << QByteArray(j("{'success':false,'message':'Phone already registered.'}")) << 200
+                << "Phone already registered.";
+            QTest::newRow(tag + "2xx refusal without words")
+                << path << QByteArray(j("{'success':false}")) << 200 << "Something went wrong. Please try again.";
+            QTest::newRow(tag + "error status") << path << QByteArray(j("{'success':false,'detail':'Too many tries.'}"))
+                                                << 429 << "Too many tries.";
+            QTest::newRow(tag + "tokens without the marketer")
+                << path << QByteArray(j("{'success':true,'access_token':'t1','refresh_token':'r1'}")) << 200
+                << "<other failure>";
+            QTest::newRow(tag + "tokens with a malformed marketer")
+                << path << QByteArray(j("{'success':true,'access_token':'t1','marketer':{'id':'6'}}")) << 200
+                << "<other failure>";
+            QTest::newRow(tag + "a token of the wrong type")
+                << path << QByteArray(j("{'success':true,'access_token':7,'marketer':{'id':6}}")) << 200
+                << "<other failure>";
+        }
+    }
+    void failedSignInTouchesNothingStored()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, reply);
+        QFETCH(int, status);
+        QFETCH(QString, failure);
+        m_server->reply(kMarketerLogin, marketerLoginReply(5, QStringLiteral("old-access"), QStringLiteral("old-refresh")));
         MarketerService service;
-        QVERIFY_THROWS_EXCEPTION(DecodeError, await(service.login(QStringLiteral("080"), QStringLiteral("x"))));
-        QCOMPARE(stored().value(marketer::kAccessTokenKey), QStringLiteral("t1"));
-        QVERIFY(!stored().contains(marketer::kRefreshTokenKey));
+        await(service.login(QStringLiteral("080"), QStringLiteral("pw")));
+        inbox().markSeen(12);
+        const QHash<QString, QString> storedBefore = stored();
+        const QString ownerBefore = m_env->preferences->getString(MarketerInboxService::kOwnerKey).value_or(QString());
+
+        m_server->replyRaw(path, reply, status);
+        const QString got = path == kMarketerLogin
+            ? portalFailure(service.login(QStringLiteral("081"), QStringLiteral("pw")))
+            : portalFailure(service.registerWithPhone(QStringLiteral("Ada"), QStringLiteral("081"), QStringLiteral("secret1")));
+        QCOMPARE(got, failure);
+        QCOMPARE(stored(), storedBefore);
+        QCOMPARE(inbox().lastSeenId(), 12);
+        QCOMPARE(m_env->preferences->getString(MarketerInboxService::kOwnerKey).value_or(QString()), ownerBefore);
+        QVERIFY(!ownerBefore.isEmpty());
     }
 
     void registrationSendsReferrerOnlyWhenGiven_data()

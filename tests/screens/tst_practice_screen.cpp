@@ -349,6 +349,56 @@ void PracticeScreenTest::setupOffersResume()
     m_current = nullptr;
 }
 
+// Killed a few questions after the service last heard of the candidate's place: resuming from the setup
+// page opens the question the candidate was on (kept beside the outbox), not the older one the service
+// holds.
+void PracticeScreenTest::resumeReturnsToWhereTheCandidateWas()
+{
+    auto press = [this](const QString &name) {
+        auto *item = qobject_cast<QQuickItem *>(find(name));
+        QVERIFY2(item, qPrintable(name));
+        QTest::mouseClick(m_window, Qt::LeftButton, {},
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    };
+    openSession("timed");
+    const QString sessionId = m_server->sessionId;
+    m_server->goOffline(); // the moves never reach the service
+    for (int i = 0; i < 3; ++i)
+        key(Qt::Key_N);
+    QTRY_COMPARE(screenValue("number").toInt(), 4);
+    auto kept = [&] {
+        const std::optional<SavedPosition> saved = await(PracticeOutbox::instance()->positionFor(sessionId));
+        return saved ? saved->position.questionIndex : -1;
+    };
+    QTRY_COMPARE(kept(), 3);
+    // The app is killed: the session goes without a word to the service, which still holds question 1.
+    PracticeNotifier::instance()->reset();
+    m_server->goOnline();
+    m_start = [](const PracticeRequest &) {
+        return CannedReply{200, QJsonObject{{"success", false}, {"error", "active_session"},
+                                            {"message", "You have an active session."}}};
+    };
+    m_current = [this](const PracticeRequest &) {
+        QJsonObject body = m_server->startReply(m_server->packFor("English"));
+        body.insert("session", QJsonObject{{"session_id", m_server->sessionId}, {"is_completed", false}});
+        return CannedReply{200, body};
+    };
+    QVERIFY(appRouter().go("/home"));
+    appRouter().push("/practice/setup");
+    QTRY_VERIFY(settled());
+    QTRY_VERIFY(find("startButton") && find("startButton")->property("enabled").toBool());
+    QTest::qWait(100); // the home screen's own look for an unfinished session has ended
+    press("startButton");
+    QTRY_VERIFY(isOpen("resumeSessionDialog"));
+    press("resumeButton");
+    QTRY_COMPARE(appRouter().location(), QStringLiteral("/practice"));
+    QTRY_VERIFY(settled());
+    QTRY_COMPARE(screenValue("number").toInt(), 4);
+    QCOMPARE(PracticeNotifier::instance()->sessionId(), sessionId);
+    m_start = nullptr;
+    m_current = nullptr;
+}
+
 void PracticeScreenTest::leavingSetupWhileStartRuns()
 {
     PracticeNotifier::instance()->reset();

@@ -7,11 +7,14 @@
 #include "models/practice/PracticeResults.h"
 #include "providers/accounts/AuthNotifier.h"
 #include "providers/results/FinishedSession.h"
+#include "shell/AppNotices.h"
 #include "shell/AppRouter.h"
 #include "support/Await.h"
 #include "support/ScreenQuery.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -54,7 +57,7 @@ class ResultsScreenTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<ResultsFixture> f;
-    QList<QUrl> m_opened;
+    QStringList m_revealed;
 
     void show(const PracticeResults &results, bool guest = false)
     {
@@ -62,6 +65,15 @@ class ResultsScreenTest : public QObject
         QVERIFY(f->open(u"/practice/results"_s));
     }
     QVariant backend(const char *property) const { return f->property(u"resultsBackend"_s, property); }
+    void clickWithMouse(const QString &name)
+    {
+        auto *item = qobject_cast<QQuickItem *>(f->find(name));
+        QVERIFY2(item, qPrintable(name));
+        QTest::mouseClick(f->window(), Qt::LeftButton, {},
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+    // The root's notice bar.
+    QObject *noticeBar() const { return f->window()->findChild<QObject *>(u"notice"_s); }
     void signIn(const QString &name)
     {
         User user;
@@ -75,7 +87,7 @@ private Q_SLOTS:
     {
         f = std::make_unique<ResultsFixture>();
         QVERIFY(f->window());
-        resultshare::setFolderOpener([this](const QUrl &folder) { m_opened.append(folder); });
+        resultshare::setFileRevealer([this](const QString &path) { m_revealed.append(path); });
     }
     void cleanupTestCase()
     {
@@ -159,6 +171,22 @@ private Q_SLOTS:
         QCOMPARE(f->property(u"cardFooter"_s, "text").toString(), u"tuvekjamb.ng  ·  Practice Smart."_s);
     }
 
+    // A server score such as 200/3 shows with one decimal on the row and on the card; the total as before.
+    void scoresShowOneDecimal()
+    {
+        show(resultsOf({subject(u"English"_s, 66.66666666666667, 30), subject(u"Physics"_s, 62.25)}));
+        QObject *row = f->find(u"subjectRow_English"_s);
+        QVERIFY(row);
+        QCOMPARE(row->findChild<QObject *>(u"subjectScore"_s)->property("text").toString(), u"66.7%"_s);
+        QCOMPARE(f->find(u"subjectRow_Physics"_s)->findChild<QObject *>(u"subjectScore"_s)->property("text").toString(),
+                 u"62.3%"_s);
+        QQuickItem *cardLine = nullptr;
+        QMetaObject::invokeMethod(f->find(u"cardSubjects"_s), "itemAt", Q_RETURN_ARG(QQuickItem *, cardLine), Q_ARG(int, 0));
+        QVERIFY(cardLine);
+        QCOMPARE(cardLine->childItems().value(1)->property("text").toString(), u"66.7%"_s);
+        QCOMPARE(f->property(u"cardScore"_s, "text").toString(), u"128.9"_s);
+    }
+
     void guestAndCandidateCards_data()
     {
         QTest::addColumn<QString>("fullName"); // empty: nobody signed in
@@ -208,16 +236,20 @@ private Q_SLOTS:
         QTRY_COMPARE(appRouter().location(), u"/practice/results"_s);
     }
 
-    void eachShareWritesANewFile()
+    // The share button, pressed with the mouse: a new picture each time, the text on the clipboard, and a
+    // notice that says so, with the picture's place beneath and a button that shows it. Nothing opens by
+    // itself.
+    void shareSaysWhatHappened()
     {
         signIn(u"Ada Obi"_s);
         show(resultsOf({subject(u"A"_s, 60), subject(u"B"_s, 55)}));
         QGuiApplication::clipboard()->clear();
-        m_opened.clear();
+        m_revealed.clear();
+        AppNotices::instance().hide();
         QStringList files;
         for (int i = 0; i < 2; ++i) {
             const QString before = backend("lastSharedFile").toString();
-            f->click(u"shareButton"_s);
+            clickWithMouse(u"shareButton"_s);
             QTRY_VERIFY(backend("lastSharedFile").toString() != before);
             files.append(backend("lastSharedFile").toString());
         }
@@ -234,10 +266,48 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(files.at(0))); // earlier files are kept
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  u"Ada scored 115.0/400 on TUVEK JAMB AI!\nPractice Smart. Score Higher.\nDownload: https://tuvekjamb.ng/download"_s);
-        QCOMPARE(m_opened.size(), 2);
-        QCOMPARE(m_opened.at(0), QUrl::fromLocalFile(QFileInfo(files.at(0)).absolutePath()));
+
+        QObject *bar = noticeBar();
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->property("visible").toBool());
+        QCOMPARE(bar->findChild<QObject *>(u"noticeText"_s)->property("text").toString(),
+                 u"Result copied. Picture saved as "_s + QFileInfo(files.at(1)).fileName());
+        QCOMPARE(bar->findChild<QObject *>(u"noticeDetail"_s)->property("text").toString(),
+                 QDir::toNativeSeparators(files.at(1)));
+        QVERIFY(m_revealed.isEmpty());
+        auto *action = qobject_cast<QQuickItem *>(bar->findChild<QObject *>(u"noticeAction"_s));
+        QVERIFY(action && action->isVisible());
+        QCOMPARE(action->property("text").toString(), u"Show picture"_s);
+        QTest::mouseClick(f->window(), Qt::LeftButton, {},
+                          action->mapToScene(QPointF(action->width() / 2, action->height() / 2)).toPoint());
+        QCOMPARE(m_revealed, QStringList{files.at(1)});
+        QTRY_VERIFY(!AppNotices::instance().showing());
         for (const QString &file : files)
             QFile::remove(file);
+    }
+
+    // A picture that cannot be written is said so, with the reason beneath.
+    void shareFailureIsShown()
+    {
+        show(resultsOf({subject(u"A"_s, 60), subject(u"B"_s, 55)}));
+        AppNotices::instance().hide();
+        m_revealed.clear();
+        // The folder for temporary files is a file: nothing can be written below it (even by root).
+        QTemporaryDir folder;
+        const QString notAFolder = folder.filePath(u"file"_s);
+        QFile blocker(notAFolder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QByteArray tmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", notAFolder.toLocal8Bit());
+        clickWithMouse(u"shareButton"_s);
+        QTRY_VERIFY(AppNotices::instance().showing());
+        qputenv("TMPDIR", tmp);
+        QCOMPARE(AppNotices::instance().text(), u"Could not share the result."_s);
+        QVERIFY2(AppNotices::instance().detail().startsWith(u"Could not save the result picture in "_s),
+                 qPrintable(AppNotices::instance().detail()));
+        QCOMPARE(AppNotices::instance().actionLabel(), QString());
+        QVERIFY(m_revealed.isEmpty());
     }
 
     void imagePathsNeverRepeat()

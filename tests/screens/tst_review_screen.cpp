@@ -134,12 +134,16 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("reply");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("detail");
         QTest::newRow("refusal with message") << QJsonObject{{"success", false}, {"message", "Session not finished."}} << 200
-                                              << "Session not finished.";
-        QTest::newRow("refusal without message") << QJsonObject{{"success", false}} << 200 << "Could not load the review.";
-        QTest::newRow("success without review") << QJsonObject{{"success", true}} << 200 << "Could not load the review.";
+                                              << "Session not finished." << "";
+        QTest::newRow("refusal without message") << QJsonObject{{"success", false}} << 200 << "Could not load the review." << "";
+        QTest::newRow("success without review") << QJsonObject{{"success", true}} << 200 << "Could not load the review." << "";
         QTest::newRow("server error") << QJsonObject{{"success", false}, {"detail", QJsonObject{{"error", "boom"}, {"message", "Broken."}}}}
-                                      << 500 << "Could not load the review.\nApiException(boom, Broken.)";
+                                      << 500 << "Could not load the review.\nBroken." << "ApiException(boom, Broken.)";
+        QTest::newRow("service busy") << QJsonObject{{"success", false}} << 503
+                                      << "Could not load the review.\nThe service is busy right now. Please try again in a moment."
+                                      << "ApiException(http_503, Service temporarily unavailable.)";
     }
     void failures()
     {
@@ -147,15 +151,20 @@ private Q_SLOTS:
         QFETCH(int, status);
         f->reply(kReview, reply, status);
         openReview();
-        QTEST(f->property(u"reviewErrorText"_s, "text").toString(), "text");
+        QTEST(f->property(u"reviewErrorText"_s, "sentence").toString(), "text");
         QVERIFY(f->property(u"reviewError"_s, "visible").toBool());
+        // The technical text is beneath, for support, when there is one.
+        QObject *detailView = f->find(u"reviewErrorText"_s)->findChild<QObject *>(u"failureDetail"_s);
+        QFETCH(QString, detail);
+        QCOMPARE(detailView->property("text").toString(), detail);
+        QCOMPARE(detailView->property("visible").toBool(), !detail.isEmpty());
     }
 
     void tryAgainShowsIndicatorThenOutcome()
     {
         f->reply(kReview, QJsonObject{{"success", false}, {"message", "Later."}});
         openReview();
-        QCOMPARE(f->property(u"reviewErrorText"_s, "text").toString(), u"Later."_s);
+        QCOMPARE(f->property(u"reviewErrorText"_s, "sentence").toString(), u"Later."_s);
 
         f->reply(kReview, reviewReply({item("missed", "A")}));
         f->click(u"tryAgainButton"_s);
@@ -169,7 +178,7 @@ private Q_SLOTS:
         QMetaObject::invokeMethod(f->find(u"reviewBackend"_s), "load");
         QVERIFY(f->property(u"reviewLoading"_s, "visible").toBool());
         QTRY_VERIFY(!backend("loading").toBool());
-        QCOMPARE(f->property(u"reviewErrorText"_s, "text").toString(), u"Again later."_s);
+        QCOMPARE(f->property(u"reviewErrorText"_s, "sentence").toString(), u"Again later."_s);
     }
 };
 

@@ -173,7 +173,8 @@ private Q_SLOTS:
         QVERIFY(!AppNotices::instance().showing());
     }
 
-    void leavingDuringADemoStartChangesNothing()
+    // A demo that starts after its page went away is dropped, never left adopted and unseen.
+    void leavingDuringADemoStartDropsTheDemo()
     {
         m_practice->state().demoResult = true;
         m_practice->state().holding = true;
@@ -182,6 +183,7 @@ private Q_SLOTS:
         welcome.reset();
         m_practice->release();
         QTest::qWait(100);
+        QCOMPARE(m_practice->state().calls, (QStringList{"demo timed", "reset"}));
         QCOMPARE(appRouter().location(), QStringLiteral("/welcome"));
         QVERIFY(!AppNotices::instance().showing());
     }

@@ -4,6 +4,7 @@
 
 #include "core/AppSettings.h"
 #include "services/NotificationService.h"
+#include "shell/AppNotices.h"
 #include "shell/AppRouter.h"
 #include "shell/AppStartup.h"
 
@@ -111,6 +112,7 @@ bool openStop(const TourStop &stop, TourContext &context, SteppedAnimationDriver
     // TUVEK_TOUR_TEXT_SIZE=extra_large and TUVEK_TOUR_HIGH_CONTRAST=true take every stop in that look.
     setDisplay(AppTheme::textSizeOf(qEnvironmentVariable("TUVEK_TOUR_TEXT_SIZE")),
                qEnvironmentVariable("TUVEK_TOUR_HIGH_CONTRAST") == QStringLiteral("true"));
+    AppNotices::instance().hide(); // a notice of the stop before
     if (stop.setup)
         stop.setup(context);
     if (!appRouter().go(stop.path, stop.extra))

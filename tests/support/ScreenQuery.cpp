@@ -18,10 +18,11 @@ bool screensSettled(QQuickWindow *window)
     return stack && !stack->property("busy").toBool();
 }
 
-QObject *findOnCurrentScreen(QQuickWindow *window, const QString &name)
+namespace {
+// The first object called `name` below `root`: its QObject children and child items, breadth first.
+QObject *findBelow(QObject *root, const QString &name)
 {
-    QQuickItem *screen = currentScreen(window);
-    QList<QObject *> pending{screen ? static_cast<QObject *>(screen) : window->contentItem()};
+    QList<QObject *> pending{root};
     while (!pending.isEmpty()) {
         QObject *o = pending.takeFirst();
         if (o->objectName() == name)
@@ -33,6 +34,18 @@ QObject *findOnCurrentScreen(QQuickWindow *window, const QString &name)
                     pending.append(child);
     }
     return nullptr;
+}
+} // namespace
+
+QObject *findOnCurrentScreen(QQuickWindow *window, const QString &name)
+{
+    QQuickItem *screen = currentScreen(window);
+    return findBelow(screen ? static_cast<QObject *>(screen) : window->contentItem(), name);
+}
+
+QObject *findInWindow(QQuickWindow *window, const QString &name)
+{
+    return findBelow(window->contentItem(), name);
 }
 
 QObject *findBackendOnCurrentScreen(QQuickWindow *window, const char *className)

@@ -16,6 +16,9 @@ bool screensSettled(QQuickWindow *window);
 // The first object called `name` on the current screen: its items, their QObject children and its dialogs.
 // (A previous screen may still be on its way out with objects of the same names; it is not searched.)
 QObject *findOnCurrentScreen(QQuickWindow *window, const QString &name);
+// The first object called `name` anywhere in the window: screens, and pages or popups opened over them
+// in the window's overlay.
+QObject *findInWindow(QQuickWindow *window, const QString &name);
 // The first object of class `className` (or of a class derived from it) among the current screen's
 // QObject descendants, such as its backend ("tuvek::PracticeScreenBackend"); null when there is none.
 QObject *findBackendOnCurrentScreen(QQuickWindow *window, const char *className);

@@ -25,7 +25,9 @@ QString optionStateName(OptionState::Value state)
 
 QString questionPlainText(const QString &text)
 {
-    const PreparedText prepared = prepareQuestionText(text, QUrl());
+    // Nothing is loaded here: any origin keeps root-relative pictures (and their alternative text) in.
+    static const QUrl anyOrigin(u"https://service.invalid"_s);
+    const PreparedText prepared = prepareQuestionText(text, anyOrigin);
     if (!prepared.html)
         return prepared.text.simplified();
     // A picture is read as its alternative text.

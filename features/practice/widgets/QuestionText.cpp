@@ -4,6 +4,8 @@
 #include "core/QuestionImages.h"
 
 #include <QRegularExpression>
+#include <QTextDocument>
+#include <QTextFormat>
 #include <QVariantMap>
 
 #include <optional>
@@ -53,6 +55,15 @@ const QRegularExpression &srcName()
 const QRegularExpression &openingTag()
 {
     static const QRegularExpression re(uR"(<[A-Za-z][^<>]*>)"_s);
+    return re;
+}
+
+// Style sheets of the text's own: rich text imports them, and the pictures they name, from any address.
+const QRegularExpression &styleSheet()
+{
+    static const QRegularExpression re(uR"(<\s*style\b.*?(?:<\s*/\s*style\s*>|\z)|<\s*link\b[^>]*>?)"_s,
+                                       QRegularExpression::CaseInsensitiveOption
+                                           | QRegularExpression::DotMatchesEverythingOption);
     return re;
 }
 
@@ -166,18 +177,63 @@ QString checkedImages(const QString &html, const QUrl &apiBase)
                        [&apiBase](const QRegularExpressionMatch &m) { return checkedImageTag(m.captured(0), apiBase); });
 }
 
-// The service's HTML with only loadable pictures and no backgrounds. Taking something out can join what
+// The service's HTML with only loadable pictures, no backgrounds and no style sheets. Taking something out can join what
 // was around it into a new tag ("<im<img>g src=...>"), so the passes repeat until nothing changes; text
 // that keeps changing is not shown as HTML at all.
 std::optional<QString> safeHtml(QString html, const QUrl &apiBase)
 {
     for (int pass = 0; pass < 8; ++pass) {
-        const QString next = checkedImages(withoutBackgrounds(html), apiBase);
+        QString next = html;
+        next.remove(styleSheet());
+        next = checkedImages(withoutBackgrounds(next), apiBase);
         if (next == html)
             return html;
         html = next;
     }
     return std::nullopt;
+}
+
+// Rich text as Qt's own parser reads it, with nothing loaded: every style sheet it would import and every
+// picture its formats would load (images, backgrounds of any element).
+class ResourceProbe : public QTextDocument
+{
+public:
+    bool importsStyleSheet = false;
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        if (type != QTextDocument::ImageResource)
+            importsStyleSheet = true;
+        Q_UNUSED(name);
+        return {};
+    }
+};
+
+bool isLoadablePicture(const QString &name)
+{
+    const QString scheme = QUrl(name).scheme().toLower();
+    return ((scheme == u"https"_s || scheme == u"http"_s) && !QUrl(name).host().isEmpty())
+        || name.startsWith(u"data:image/"_s, Qt::CaseInsensitive);
+}
+
+// The last word on prepared HTML: whatever the checks above missed (a tag Qt reads where they see text, a
+// CSS escape, a style sheet), Qt's parser must find no picture but http(s) and inline ones, no background
+// picture and no style sheet to import.
+bool loadsOnlyLoadablePictures(const QString &html)
+{
+    ResourceProbe probe;
+    probe.setHtml(html);
+    if (probe.importsStyleSheet)
+        return false;
+    const QList<QTextFormat> formats = probe.allFormats();
+    for (const QTextFormat &format : formats) {
+        if (format.hasProperty(QTextFormat::BackgroundImageUrl))
+            return false;
+        if (format.isImageFormat() && !isLoadablePicture(format.toImageFormat().name()))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -229,6 +285,8 @@ PreparedText prepareQuestionText(const QString &text, const QUrl &apiBase)
             return {text, false};
         out = *safe;
     }
+    if (!loadsOnlyLoadablePictures(out))
+        return {text, false};
     // Escaped text is HTML even when every image was dropped.
     return {out, true};
 }

@@ -15,8 +15,12 @@ namespace tuvek {
 // show. Markdown images become <img> tags; root-relative image paths get the API origin in front (the
 // address the precache loads, too). Images load only from http and https addresses and inline data
 // images; an image with any other address (file:, qrc:, a relative path) is dropped and its alternative
-// text kept. A text without HTML of its own stays text: around its images it is escaped and its line
-// breaks kept, so "x<y and y>z" reads as written.
+// text kept. Background pictures, CSS pictures and style sheets of the service's HTML are dropped, and
+// the result is read once more by Qt's own HTML parser: if that would still load anything else (a tag
+// written in a way the checks do not see, a CSS escape), the text is shown as plain text. A text without
+// HTML of its own stays text: around its images it is escaped and its line breaks kept, so "x<y and y>z"
+// reads as written. This is the one preparation of server text for rich text: the practice screen's
+// question views and the review's cards both use it.
 struct PreparedText {
     QString text;
     bool html = false;  // render as rich text; otherwise as plain text

@@ -175,6 +175,15 @@ const TourArea home(30, [] {
                   });
               }),
          700},
+        // The older page has arrived below the first: the list stayed where the candidate was reading.
+        {"/notifications", {}, "notifications_second_page",
+         with([](HomeServer &) {},
+              [](TourContext &c) {
+                  afterOpen(c, [](QQuickWindow *w) {
+                      QTimer::singleShot(250, w, [w] { scrollToEnd(w); });
+                  });
+              }),
+         900},
         {"/notifications", {}, "notifications_empty", with([](HomeServer &s) { s.inbox = "empty"; }), 400},
         {"/notifications", {}, "notifications_failed", with([](HomeServer &s) { s.inbox = "failed"; }), 400},
         {"/documents", {}, "documents_library", with([](HomeServer &) {}, [](TourContext &) { DocumentsQuery::instance()->retry(); }), 400},

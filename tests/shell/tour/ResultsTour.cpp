@@ -198,6 +198,14 @@ const TourArea results(40, [] {
              afterOpen(c, [](QQuickWindow *w) { saveShareCard(w); });
          },
          400},
+        // After "Share this result": the notice says what happened and offers to show the picture.
+        {"/practice/results", {}, "practice_results_shared",
+         [](TourContext &c) {
+             signIn(u"Ada Chioma Obi"_s);
+             finishedsession::setFixture(finishedsession::Snapshot{candidateResults(), false, std::nullopt});
+             afterOpen(c, [](QQuickWindow *w) { QTimer::singleShot(200, w, [w] { click(w, u"shareButton"_s); }); });
+         },
+         900},
         {"/practice/review", {}, "practice_review_missed",
          [](TourContext &c) {
              finishedsession::setFixture(finishedsession::Snapshot{candidateResults(), false, std::nullopt});

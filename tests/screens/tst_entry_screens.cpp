@@ -1,0 +1,205 @@
+// The marketer portal and the welcome screen in the app's real window, driven by the mouse and the
+// keyboard: a log-in the server refuses in a 2xx reply shows the server's words and leaves the stored
+// marketer session as it was; Return while a log-in runs sends no second one; and pressing "Log in" while
+// a demo is starting never leaves the demo adopted and unseen.
+#include "HomeFixture.h"
+
+#include "core/ApiClient.h"
+#include "core/AppSettings.h"
+#include "core/Preferences.h"
+#include "services/marketer/MarketerInboxService.h"
+#include "shell/AppRouter.h"
+#include "support/RootWindow.h"
+#include "support/ScreenQuery.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include "support/QmlErrorGate.h"
+
+using namespace tuvek;
+using namespace tuvek::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kLogin = u"/app/v1/marketer/login"_s;
+const QString kStatus = u"/app/v1/marketer/status"_s;
+
+QJsonObject loginReply(qint64 id, const QString &access)
+{
+    return {{"success", true}, {"access_token", access}, {"refresh_token", access + u"-refresh"_s},
+            {"marketer", QJsonObject{{"id", id}, {"name", "Bola Adeyemi"}}}};
+}
+} // namespace
+
+class EntryScreensTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<ScriptedApi> m_api;
+    MemorySecureStorage *m_storage = nullptr;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+
+    QQuickItem *item(const QString &name) const { return qobject_cast<QQuickItem *>(findOnCurrentScreen(m_window, name)); }
+    QQuickItem *inWindow(const QString &name) const { return qobject_cast<QQuickItem *>(findInWindow(m_window, name)); }
+    void clickItem(QQuickItem *target)
+    {
+        QVERIFY(target);
+        QTRY_VERIFY(target->isVisible() && target->isEnabled());
+        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre);
+    }
+    void open(const QString &path)
+    {
+        QVERIFY(appRouter().go(path));
+        QTRY_VERIFY(screensSettled(m_window));
+        m_window->requestActivate();
+    }
+    // Clicks into a field and types `text`.
+    void typeInto(const QString &field, const QString &text)
+    {
+        QQuickItem *labelled = item(field);
+        QVERIFY2(labelled, qPrintable(field));
+        auto *input = labelled->property("field").value<QQuickItem *>();
+        clickItem(input);
+        QTRY_VERIFY(input->hasActiveFocus());
+        for (const QChar c : text)
+            QTest::keyClick(m_window, c.toLatin1());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_api = std::make_unique<ScriptedApi>();
+        m_storage = installApi(m_api->baseUrl(), m_folder);
+        // Replies are held back on purpose here: a loaded machine must not turn them into time-outs.
+        ApiClient::Config config;
+        config.baseUrl = m_api->baseUrl();
+        config.connectTimeout = std::chrono::milliseconds(5000);
+        config.receiveTimeout = std::chrono::milliseconds(60000);
+        ApiClient::configureForTesting(config);
+        m_api->on(kStatus, [](const SeenRequest &) {
+            return ApiReply::json({{"success", true},
+                                   {"marketer", QJsonObject{{"name", "Bola Adeyemi"}, {"status_label", "Freelance Marketer"}}},
+                                   {"statement", QJsonObject{}}});
+        });
+        AppSettings settings = AppSettings::instance();
+        settings.apiBase = m_api->baseUrl();
+        AppSettings::setInstance(settings);
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        QString failure;
+        m_window = openRootWindow(*m_engine, failure);
+        QVERIFY2(m_window, qPrintable(failure));
+        // The start screen routes on by itself once its checks are done: let it, before any screen is opened.
+        QTRY_VERIFY_WITH_TIMEOUT(appRouter().location() != u"/splash"_s, 20000);
+        QTRY_VERIFY(screensSettled(m_window));
+    }
+    void cleanupTestCase()
+    {
+        appRouter().go(u"/welcome"_s);
+        m_engine.reset();
+        m_api.reset();
+    }
+    void init()
+    {
+        m_api->requests.clear();
+        m_storage->values.clear();
+    }
+
+    void refusedLogInShowsTheServersWordsAndKeepsTheSession_data()
+    {
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("2xx refusal") << QJsonObject{{"success", false}, {"detail", QJsonObject{{"message", "Wrong phone or password."}}}}
+                                     << "Wrong phone or password.";
+        QTest::newRow("tokens without the marketer") << QJsonObject{{"success", true}, {"access_token", "half"}}
+                                                     << "Something went wrong. Please try again.";
+    }
+    void refusedLogInShowsTheServersWordsAndKeepsTheSession()
+    {
+        QFETCH(QJsonObject, reply);
+        QFETCH(QString, error);
+        // Marketer 5 is signed in here and has read up to message 12.
+        m_storage->values.insert(u"marketer_access_token"_s, u"old"_s);
+        MarketerInboxService::instance().adoptOwner(5);
+        MarketerInboxService::instance().markSeen(12);
+
+        m_api->on(kLogin, [reply](const SeenRequest &) { return ApiReply::json(reply); });
+        open(u"/marketer/portal"_s);
+        typeInto(u"loginPhoneField"_s, u"08090000002"_s);
+        typeInto(u"loginPasswordField"_s, u"wrong"_s);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_COMPARE(item(u"loginErrorText"_s)->property("text").toString(), error);
+        QCOMPARE(appRouter().location(), u"/marketer/portal"_s);
+        QCOMPARE(m_storage->values.value(u"marketer_access_token"_s), u"old"_s);
+        QVERIFY(!m_storage->values.contains(u"marketer_refresh_token"_s));
+        QCOMPARE(MarketerInboxService::instance().lastSeenId(), 12);
+    }
+
+    void returnWhileLoggingInSendsOneLogIn()
+    {
+        m_api->on(kLogin, [](const SeenRequest &) { return ApiReply::json(loginReply(6, u"new"_s)); });
+        m_api->hold(kLogin);
+        open(u"/marketer/portal"_s);
+        typeInto(u"loginPhoneField"_s, u"08090000001"_s);
+        typeInto(u"loginPasswordField"_s, u"marketer123"_s);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_COMPARE(m_api->requestsTo(kLogin).size(), 1);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTest::keyClick(m_window, Qt::Key_Enter);
+        QTest::qWait(200);
+        QCOMPARE(m_api->requestsTo(kLogin).size(), 1);
+        m_api->release();
+        m_api->hold(kLogin, false);
+        QTRY_COMPARE(appRouter().location(), u"/marketer"_s);
+        QCOMPARE(m_api->requestsTo(kLogin).size(), 1);
+        QCOMPARE(m_storage->values.value(u"marketer_access_token"_s), u"new"_s);
+    }
+
+    // "Log in" pressed while the demo is starting: staying on the log-in screen drops the demo; coming
+    // back before it has started brings the candidate to it.
+    void logInWhileADemoStarts_data()
+    {
+        QTest::addColumn<bool>("comeBack");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QString>("location");
+        QTest::newRow("stays on log-in") << false << QStringList{"demo timed", "reset"} << "/login";
+        QTest::newRow("comes back first") << true << QStringList{"demo timed"} << "/practice";
+    }
+    void logInWhileADemoStarts()
+    {
+        QFETCH(bool, comeBack);
+        QFETCH(QStringList, calls);
+        QFETCH(QString, location);
+        ScriptedPractice practice;
+        practice.state().demoResult = true;
+        practice.state().holding = true;
+        open(u"/welcome"_s);
+        QTest::qWait(1600); // the entrance
+        clickItem(item(u"demoButton"_s));
+        QTRY_VERIFY(findInWindow(m_window, u"demoSheet"_s) && findInWindow(m_window, u"demoSheet"_s)->property("opened").toBool());
+        clickItem(inWindow(u"demoMode_timed"_s));
+        QTRY_COMPARE(practice.state().calls, QStringList{"demo timed"});
+        QTRY_VERIFY(!findInWindow(m_window, u"demoSheet"_s)->property("visible").toBool()); // slid away
+        clickItem(item(u"loginButton"_s));
+        QTRY_COMPARE(appRouter().location(), u"/login"_s);
+        QTRY_VERIFY(screensSettled(m_window));
+        if (comeBack) {
+            clickItem(item(u"backButton"_s));
+            QTRY_COMPARE(appRouter().location(), u"/welcome"_s);
+            QTRY_VERIFY(screensSettled(m_window));
+        }
+        practice.release();
+        QTRY_COMPARE(practice.state().calls, calls);
+        QTRY_COMPARE(appRouter().location(), location);
+        QTest::qWait(200);
+        QCOMPARE(practice.state().calls, calls);
+        QCOMPARE(appRouter().location(), location);
+    }
+};
+
+TUVEK_QML_TEST_MAIN(EntryScreensTest)
+#include "tst_entry_screens.moc"
