@@ -224,7 +224,12 @@ private slots:
         // Keyboard: Tab and then Shift+Tab reach every enabled control of the screen or the dialog.
         QQuickItem *scope = keyboardScope(m_window);
         QVERIFY(scope);
-        const QList<QQuickItem *> stops = tabStops(scope);
+        QList<QQuickItem *> stops = tabStops(scope);
+        // Over a screen, the notice bar's action (beneath the screen, outside it) is in the same Tab chain.
+        if (scope == test::currentScreen(m_window))
+            if (auto *notice = qobject_cast<QQuickItem *>(test::findInWindow(m_window, QStringLiteral("notice")));
+                notice && notice->isVisible())
+                stops += tabStops(notice);
         qInfo().noquote() << "[A11y]" << QTest::currentDataTag() << stops.size() << "tab stops," << items.size() << "items";
         if (stops.isEmpty())
             return;
