@@ -24,6 +24,7 @@ AppCard {
 
         RowLayout {
             Layout.fillWidth: true
+            visible: card.title !== "" || card.isNew // a message without a title starts with its text
             spacing: 8
             Rectangle {
                 visible: card.isNew

@@ -53,6 +53,45 @@ Item {
         bottomMargin: 16
         clip: true
         boundsBehavior: Flickable.DragAndOvershootBounds
+        // Read with the keyboard alone: Tab reaches the list; the arrows, Page Up, Page Down, Home and End
+        // scroll it (older pages load as with the wheel).
+        activeFocusOnTab: true
+        // 1 while Home holds the view at its beginning, -1 while End holds it at its end: until the list
+        // is moved otherwise or rows are added (an older page stays below, where the candidate was).
+        property int pinned: 0
+        onContentHeightChanged: {
+            if (pinned !== 0)
+                Qt.callLater(function () {
+                    if (list.pinned === 1)
+                        list.positionViewAtBeginning()
+                    else if (list.pinned === -1)
+                        list.positionViewAtEnd()
+                })
+        }
+        onMovementStarted: pinned = 0
+        onCountChanged: pinned = 0
+        Accessible.role: Accessible.List
+        Accessible.name: "Messages"
+        Keys.onPressed: function (event) {
+            const top = originY - topMargin
+            const bottom = Math.max(top, originY + contentHeight + bottomMargin - height)
+            const page = Math.max(40, height - 60)
+            let y = contentY
+            switch (event.key) {
+            case Qt.Key_Down: y += 60; break
+            case Qt.Key_Up: y -= 60; break
+            case Qt.Key_PageDown: y += page; break
+            case Qt.Key_PageUp: y -= page; break
+            // Rows not yet built have estimated heights, and a row's height settles only after it is laid
+            // out: Home and End let the view find its ends itself, and keep it there while heights settle.
+            case Qt.Key_Home: pinned = 1; positionViewAtBeginning(); event.accepted = true; return
+            case Qt.Key_End: pinned = -1; positionViewAtEnd(); event.accepted = true; return
+            default: return
+            }
+            pinned = 0
+            contentY = Math.max(top, Math.min(y, bottom))
+            event.accepted = true
+        }
         // Pulled down past the top by more than this, and let go: load again.
         readonly property real pullThreshold: 72
         property bool pulled: false
@@ -126,5 +165,14 @@ Item {
             color: AppTheme.light.textSecondary
             horizontalAlignment: Text.AlignHCenter
         }
+    }
+
+    // The list's focus ring while the keyboard is in it.
+    Rectangle {
+        anchors.fill: list
+        visible: list.visible && list.activeFocus
+        color: "transparent"
+        border.width: AppTheme.light.focusRingWidth
+        border.color: AppTheme.light.focusRing
     }
 }

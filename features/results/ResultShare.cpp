@@ -36,19 +36,19 @@ void setFileRevealer(FileRevealer value)
     revealer() = std::move(value);
 }
 
-void revealFile(const QString &path)
+bool revealFile(const QString &path)
 {
-    if (revealer()) {
-        revealer()(path);
-        return;
-    }
+    if (revealer())
+        return revealer()(path);
 #ifdef Q_OS_WIN
     // Explorer opens the folder with the picture selected.
     if (QProcess::startDetached(u"explorer.exe"_s, {u"/select,"_s + QDir::toNativeSeparators(path)}))
-        return;
+        return true;
 #endif
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        qWarning().noquote() << u"[Share] Could not open "_s + path;
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        return true;
+    qWarning().noquote() << u"[Share] Could not open "_s + path;
+    return false;
 }
 
 QString newImagePath(qint64 nowMs)

@@ -28,9 +28,9 @@ constexpr qreal pixelRatio = 3.0;
 QString newImagePath(qint64 nowMs);
 
 // Shows a written picture: on Windows its folder in Explorer with the file selected, elsewhere the
-// picture itself in the desktop's viewer.
-void revealFile(const QString &path);
-using FileRevealer = std::function<void(const QString &path)>;
+// picture itself in the desktop's viewer. False when nothing could be opened.
+bool revealFile(const QString &path);
+using FileRevealer = std::function<bool(const QString &path)>;
 // Tests replace the revealer so that no program opens; an empty function restores the desktop's.
 void setFileRevealer(FileRevealer revealer);
 } // namespace resultshare

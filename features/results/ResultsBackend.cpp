@@ -32,7 +32,12 @@ void showShareNotice(const ShareOutcome &outcome)
     const QString path = outcome.path;
     AppNotices::instance().show(u"Result copied. Picture saved as "_s + QFileInfo(path).fileName(),
                                 QDir::toNativeSeparators(path),
-                                AppNotices::Action{u"Show picture"_s, [path] { resultshare::revealFile(path); }});
+                                AppNotices::Action{u"Show picture"_s, [path] {
+                                    // No program to show it with (a bare desktop): say so, and where it is.
+                                    if (!resultshare::revealFile(path))
+                                        AppNotices::instance().show(u"Could not open the picture."_s,
+                                                                    QDir::toNativeSeparators(path));
+                                }});
 }
 
 QString firstWord(const QString &name)

@@ -32,9 +32,13 @@ const QString kInbox = u"/app/v1/notifications/inbox"_s;
 const QString kMarketerInbox = u"/app/v1/notifications/marketer-inbox"_s;
 const QString kMarketerStatus = u"/app/v1/marketer/status"_s;
 
+// Messages of one to five lines, so that rows the list has not built yet have heights it can only guess.
 QJsonObject message(qint64 id)
 {
-    return {{"id", id}, {"title", u"Message %1"_s.arg(id)}, {"message", "Keep practising."},
+    QStringList lines;
+    for (qint64 line = 0; line <= id % 5; ++line)
+        lines.append(u"Keep practising."_s);
+    return {{"id", id}, {"title", u"Message %1"_s.arg(id)}, {"message", lines.join(u'\n')},
             {"sent_at", "2026-03-05T14:07:00Z"}};
 }
 
@@ -239,6 +243,32 @@ private Q_SLOTS:
         const QVariantList rows = qobject_cast<InboxListBackend *>(backend())->items();
         for (int i = 0; i < rows.size(); ++i)
             QCOMPARE(rows.at(i).toMap().value("messageId").toLongLong(), qint64(43 - i));
+    }
+
+    // The keyboard alone: Tab reaches the list, End goes to its end (and the older page comes), Home back.
+    void keysScrollTheList()
+    {
+        serveMessages(false);
+        openMessages(false);
+        for (int i = 0; i < 10 && !list()->hasActiveFocus(); ++i)
+            QTest::keyClick(m_window, Qt::Key_Tab);
+        QVERIFY(list()->hasActiveFocus());
+        const qreal top = list()->property("contentY").toReal();
+        QTest::keyClick(m_window, Qt::Key_PageDown);
+        QVERIFY(list()->property("contentY").toReal() > top);
+        QTest::keyClick(m_window, Qt::Key_End);
+        QTRY_COMPARE(list()->property("count").toInt(), 42);
+        QTest::keyClick(m_window, Qt::Key_End);
+        // The last message shows whole at the bottom.
+        auto *view = list();
+        QTRY_VERIFY(view->property("contentY").toReal() + view->height()
+                    >= view->property("originY").toReal() + view->property("contentHeight").toReal() - 1);
+        QTest::keyClick(m_window, Qt::Key_Home);
+        // The newest message shows whole at the top.
+        QTRY_VERIFY(view->property("contentY").toReal() <= view->property("originY").toReal());
+        auto *newest = qobject_cast<QQuickItem *>(find(u"messageCard_42"_s));
+        QVERIFY(newest);
+        QVERIFY(newest->mapToItem(view, QPointF(0, 0)).y() >= 0);
     }
 
     void messagesArePlainText_data()

@@ -58,6 +58,7 @@ class ResultsScreenTest : public QObject
 
     std::unique_ptr<ResultsFixture> f;
     QStringList m_revealed;
+    bool m_revealWorks = true; // whether the desktop has a program that shows the picture
 
     void show(const PracticeResults &results, bool guest = false)
     {
@@ -87,7 +88,10 @@ private Q_SLOTS:
     {
         f = std::make_unique<ResultsFixture>();
         QVERIFY(f->window());
-        resultshare::setFileRevealer([this](const QString &path) { m_revealed.append(path); });
+        resultshare::setFileRevealer([this](const QString &path) {
+            m_revealed.append(path);
+            return m_revealWorks;
+        });
     }
     void cleanupTestCase()
     {
@@ -284,6 +288,31 @@ private Q_SLOTS:
         QTRY_VERIFY(!AppNotices::instance().showing());
         for (const QString &file : files)
             QFile::remove(file);
+    }
+
+    // "Show picture" where nothing can show it: the notice says so, with the picture's place beneath.
+    void pictureThatCannotBeShownIsSaidSo()
+    {
+        show(resultsOf({subject(u"A"_s, 60), subject(u"B"_s, 55)}));
+        AppNotices::instance().hide();
+        m_revealed.clear();
+        m_revealWorks = false;
+        const QString before = backend("lastSharedFile").toString();
+        clickWithMouse(u"shareButton"_s);
+        QTRY_VERIFY(backend("lastSharedFile").toString() != before);
+        const QString file = backend("lastSharedFile").toString();
+        QObject *bar = noticeBar();
+        QVERIFY(bar);
+        auto *action = qobject_cast<QQuickItem *>(bar->findChild<QObject *>(u"noticeAction"_s));
+        QTRY_VERIFY(action && action->isVisible() && bar->property("opacity").toReal() == 1.0);
+        QTest::mouseClick(f->window(), Qt::LeftButton, {},
+                          action->mapToScene(QPointF(action->width() / 2, action->height() / 2)).toPoint());
+        m_revealWorks = true;
+        QCOMPARE(m_revealed, QStringList{file});
+        QCOMPARE(AppNotices::instance().text(), u"Could not open the picture."_s);
+        QCOMPARE(AppNotices::instance().detail(), QDir::toNativeSeparators(file));
+        QCOMPARE(AppNotices::instance().actionLabel(), QString());
+        QFile::remove(file);
     }
 
     // A picture that cannot be written is said so, with the reason beneath.
