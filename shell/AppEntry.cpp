@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "providers/practice/PracticeNotifier.h"
 #include "services/practice/PracticeOutbox.h"
+#include "services/practice/PracticeRecords.h"
 #include "shell/AppStartup.h"
 #include "services/NotificationService.h"
 
@@ -51,6 +52,7 @@ int runApp(int argc, char **argv)
     // Answers still on their way to the disk get there now, while the worker thread can still run (on
     // Windows, no thread runs any more once static objects are destroyed).
     PracticeOutbox::shutDown();
+    PracticeRecords::shutDown();
     return code;
 }
 

@@ -88,6 +88,7 @@ const QList<AppRouter::Route> &AppRouter::routes()
         {"/marketer/portal", "MarketerPortalScreen"},
         {"/notifications", "NotificationsScreen"},
         {"/info", "InfoScreen"},
+        {"/practice/drill", "DrillScreen"},
     };
     return table;
 }

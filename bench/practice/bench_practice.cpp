@@ -7,6 +7,8 @@
 #include "core/MemorySecureStorage.h"
 #include "core/Preferences.h"
 #include "providers/practice/PracticeNotifier.h"
+#include "providers/practice/SessionRecorder.h"
+#include "services/practice/PracticeRecords.h"
 #include "services/practice/PracticeService.h"
 #include "support/TestServer.h"
 #include "core/QuestionImages.h"
@@ -19,6 +21,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QHttpServerResponder>
 #include <QJsonArray>
@@ -262,31 +265,47 @@ void answerCall(const QString &folder)
         return;
     }
 
-    QList<double> call, disk;
-    QElapsedTimer t;
-    const int samples = 300;
-    for (int i = 0; i < samples; ++i) {
-        t.start();
-        QCoro::Task<> answering = controller.answer(QStringLiteral("ABCD").mid(i % 4, 1));
-        call.append(t.nsecsElapsed() / 1000.0);
-        if (controller.saveState() != SaveState::Saved) {
-            QEventLoop loop;
-            QObject::connect(&controller, &PracticeNotifier::saveStateChanged, &loop, [&] {
-                if (controller.saveState() != SaveState::Saving)
-                    loop.quit();
-            });
-            loop.exec();
+    // One series of answers: the call until it returns, and until its record is on disk.
+    auto series = [&](const char *label) {
+        QList<double> call, disk;
+        QElapsedTimer t;
+        const int samples = 300;
+        for (int i = 0; i < samples; ++i) {
+            t.start();
+            QCoro::Task<> answering = controller.answer(QStringLiteral("ABCD").mid(i % 4, 1));
+            call.append(t.nsecsElapsed() / 1000.0);
+            if (controller.saveState() != SaveState::Saved) {
+                QEventLoop loop;
+                QObject::connect(&controller, &PracticeNotifier::saveStateChanged, &loop, [&] {
+                    if (controller.saveState() != SaveState::Saving)
+                        loop.quit();
+                });
+                loop.exec();
+            }
+            disk.append(t.nsecsElapsed() / 1000.0);
+            run(std::move(answering));
+            if (i % 2 == 1)
+                run(controller.next()); // a new question every other answer; the others change an answer
         }
-        disk.append(t.nsecsElapsed() / 1000.0);
-        run(std::move(answering));
-        if (i % 2 == 1)
-            run(controller.next()); // a new question every other answer; the others change an answer
-    }
-    const Stats c = stats(call), d = stats(disk);
-    std::printf("%-40s %10s %10s %10s\n", "", "p50 ms", "p99 ms", "max ms");
-    std::printf("%-40s %10.3f %10.3f %10.3f\n", "answer call (GUI thread busy)", c.p50 / 1000, c.p99 / 1000, c.max / 1000);
-    std::printf("%-40s %10.3f %10.3f %10.3f\n", "answer until on disk (saved indicator)", d.p50 / 1000, d.p99 / 1000,
-                d.max / 1000);
+        const Stats c = stats(call), d = stats(disk);
+        std::printf("%-52s %10.3f %10.3f %10.3f\n", qPrintable(QStringLiteral("answer call (GUI thread busy)%1").arg(label)),
+                    c.p50 / 1000, c.p99 / 1000, c.max / 1000);
+        std::printf("%-52s %10.3f %10.3f %10.3f\n",
+                    qPrintable(QStringLiteral("answer until on disk (saved indicator)%1").arg(label)), d.p50 / 1000,
+                    d.p99 / 1000, d.max / 1000);
+    };
+    std::printf("%-52s %10s %10s %10s\n", "", "p50 ms", "p99 ms", "max ms");
+    series("");
+    // The same with the question times recorded (as the app-wide controller has them): each answer and
+    // move also folds the time on screen and hands the log to the records' own worker.
+    QTemporaryDir records(folder + QStringLiteral("/bench-records-XXXXXX"));
+    PracticeRecords practiceRecords(records.path());
+    SessionRecorder recorder(&controller, &practiceRecords);
+    series(", times recorded");
+    PracticeRecords::drain();
+    std::printf("question times log: %lld bytes for %d questions\n",
+                QFileInfo(records.filePath(PracticeRecords::timesFile(QStringLiteral("bench-session")))).size(),
+                recorder.times() ? int(recorder.times()->entries.size()) : 0);
     std::printf("outbox records at the end: %d; pending for the session: %d\n",
                 int(run(outbox.forSession(QStringLiteral("bench-session"))).size()) + 180, controller.pendingSync());
 }

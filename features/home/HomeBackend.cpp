@@ -125,6 +125,11 @@ QCoro::Task<> HomeBackend::_pushAndRefresh(QString path)
         self->m_activeSession->invalidate();
 }
 
+void HomeBackend::refreshSession()
+{
+    m_activeSession->invalidate();
+}
+
 void HomeBackend::resume()
 {
     if (!m_resuming)

@@ -49,6 +49,8 @@ public:
     Q_INVOKABLE void openRow(const QString &row);
     Q_INVOKABLE void resume();
     Q_INVOKABLE void logout();
+    // Asks again whether an unfinished session waits (after a practice opened elsewhere on the screen).
+    Q_INVOKABLE void refreshSession();
 
     // "Hi, Ada 👋" from "Ada Obi".
     static QString greetingFor(const QString &fullName);

@@ -193,6 +193,13 @@ Page {
                 }
             }
 
+            HomeStudyEntries {
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                active: screen.StackView.status === StackView.Active
+                onPracticeClosed: backend.refreshSession()
+            }
+
             BigAction {
                 objectName: "startPracticeRow"
                 Layout.topMargin: 4

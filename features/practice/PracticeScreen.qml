@@ -131,16 +131,23 @@ Page {
         spacing: 0
         visible: backend.hasQuestion && !backend.complete
 
-        TimerBar {
-            objectName: "timerBar"
+        // The timer and, beside it, the pace cue.
+        RowLayout {
             visible: backend.timed
-            remaining: backend.secondsRemaining
-            total: 7200
+            spacing: 8
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             Layout.topMargin: 4
             Layout.bottomMargin: 8
+            TimerBar {
+                objectName: "timerBar"
+                remaining: backend.secondsRemaining
+                total: 7200
+                Layout.fillWidth: true
+            }
+            // Never more than half the row: the time stays readable.
+            PaceCue { Layout.maximumWidth: Math.max(140, parent.width / 2) }
         }
 
         // "10 minutes left …" / "5 minutes left …": shown under the timer for a while, without taking

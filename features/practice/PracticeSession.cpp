@@ -1,6 +1,7 @@
 #include "features/practice/PracticeSession.h"
 
 #include "providers/practice/PracticeNotifier.h"
+#include "widgets/ResumeSessionFlow.h"
 
 namespace tuvek {
 
@@ -29,6 +30,32 @@ void PracticeSession::observeTimeWarnings(QObject *context, std::function<void(i
     QObject::connect(m_controller, &PracticeNotifier::timeWarning, context, std::move(onWarning));
 }
 
+void PracticeSession::observePace(QObject *context, std::function<void()> onChange) const
+{
+    QObject::connect(m_controller, &PracticeNotifier::remainingSecondsChanged, context, onChange);
+    QObject::connect(m_controller, &PracticeNotifier::answeredCountChanged, context, onChange);
+    QObject::connect(m_controller, &PracticeNotifier::packVersionChanged, context, onChange);
+    QObject::connect(m_controller, &PracticeNotifier::sessionChanged, context, std::move(onChange));
+}
+
+std::optional<PaceFacts> PracticeSession::paceFacts() const
+{
+    const LocalSession *s = m_controller->session();
+    if (!s || !s->isTimed() || m_controller->state().isComplete())
+        return std::nullopt;
+    PaceFacts facts;
+    for (const QString &subject : s->subjectOrder) {
+        const auto pack = s->packs.constFind(subject);
+        if (pack == s->packs.cend())
+            return std::nullopt;
+        facts.total += int(pack->size());
+    }
+    facts.durationSeconds = qint64(s->examDurationMinutes) * 60;
+    facts.usedSeconds = facts.durationSeconds - m_controller->state().secondsRemaining();
+    facts.answered = int(s->answers.size());
+    return facts;
+}
+
 SaveState PracticeSession::saveState() const
 {
     return m_controller->saveState();
@@ -43,6 +70,16 @@ QCoro::Task<bool> PracticeSession::startPractice(QString mode, std::optional<qin
 QCoro::Task<bool> PracticeSession::resume(bool guest)
 {
     co_return co_await m_controller->resumeSession(guest);
+}
+
+QCoro::Task<bool> PracticeSession::offerResume(QQuickItem *screen, std::function<bool()> shown) const
+{
+    PracticeSession session = *this;
+    std::function<QCoro::Task<bool>()> resume = [session]() mutable { return session.resume(false); };
+    std::function<QString()> errorText = [session] { return session.state().error().value_or(QString()); };
+    QCoro::Task<bool> asking =
+        tuvek::offerResume(screen, ResumeOffer{std::move(shown), std::move(resume), std::move(errorText)});
+    co_return co_await asking;
 }
 
 QCoro::Task<> PracticeSession::answer(QString letter)

@@ -14,6 +14,7 @@
 #include <optional>
 
 class QObject;
+class QQuickItem;
 
 namespace tuvek {
 
@@ -25,6 +26,14 @@ struct RevealInfo {
     int totalQuestions = 0;
     QString correctAnswer;
     QString explanation;
+};
+
+// What the pace cue of a timed examination works from.
+struct PaceFacts {
+    qint64 durationSeconds = 0;
+    qint64 usedSeconds = 0;   // from the countdown shown
+    int answered = 0;
+    int total = 0;            // questions in every subject of the session
 };
 
 // The practice screens' one way into the practice controller: its state, its operations and the few
@@ -44,10 +53,16 @@ public:
     // Calls `onWarning` (in `context`) with the seconds left when a timed examination reaches one of its
     // time warnings (10 and 5 minutes, each once per session).
     void observeTimeWarnings(QObject *context, std::function<void(int)> onWarning) const;
+    // Calls `onChange` (in `context`) when the countdown's whole seconds or the number of answers change.
+    void observePace(QObject *context, std::function<void()> onChange) const;
 
     QCoro::Task<bool> startPractice(QString mode, std::optional<qint64> practiceSetId, QString source,
                                     QString subject, std::optional<int> year);
     QCoro::Task<bool> resume(bool guest);
+    // After a start refused with "active_session": asks over `screen` whether to resume the unfinished
+    // (signed-in) session and opens it on "Resume" (offerResume); `shown` says whether the asking screen is
+    // still shown. True when the practice screen was opened.
+    QCoro::Task<bool> offerResume(QQuickItem *screen, std::function<bool()> shown) const;
     QCoro::Task<> answer(QString letter);
     QCoro::Task<std::optional<RevealInfo>> next();
     QCoro::Task<> previous();
@@ -71,6 +86,9 @@ public:
     QString sessionId() const;
     // The current question's id; none without a question.
     std::optional<qint64> currentQuestionId() const;
+    // The running timed session's pace facts; none without one, in untimed modes, or while a subject's
+    // questions have not arrived (the question count is not known yet).
+    std::optional<PaceFacts> paceFacts() const;
     // For each question of the current subject, in order: whether it has an answer.
     QList<bool> answeredInSubject() const;
 

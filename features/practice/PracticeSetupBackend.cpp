@@ -5,7 +5,6 @@
 #include "providers/practice/CatalogProvider.h"
 #include "shell/AppNotices.h"
 #include "shell/AppRouter.h"
-#include "widgets/ResumeSessionFlow.h"
 
 #include <QQuickItem>
 
@@ -195,11 +194,8 @@ QCoro::Task<> PracticeSetupBackend::_start()
     }
     const PracticeState &state = m_session.state();
     if (state.errorCode() == u"active_session"_s) {
-        PracticeSession session = m_session;
-        ResumeOffer offer{[self] { return self && self->m_active; },
-                          [session]() mutable { return session.resume(false); },
-                          [session] { return session.state().error().value_or(QString()); }};
-        QCoro::Task<bool> asking = offerResume(qobject_cast<QQuickItem *>(parent()), std::move(offer));
+        std::function<bool()> shown = [self] { return self && self->m_active; };
+        QCoro::Task<bool> asking = m_session.offerResume(qobject_cast<QQuickItem *>(parent()), std::move(shown));
         co_await asking;
         if (self)
             setStarting(false);

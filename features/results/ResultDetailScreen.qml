@@ -137,6 +137,12 @@ Page {
                 }
             }
 
+            ResultTimeAnalysis {
+                sessionId: screen.sessionId
+                Layout.fillWidth: true
+                Layout.topMargin: 6
+            }
+
             Label {
                 objectName: "timeSpent"
                 visible: backend.timeSpent !== ""

@@ -127,6 +127,12 @@ Page {
                 }
             }
 
+            ResultTimeAnalysis {
+                finishedSession: true
+                Layout.fillWidth: true
+                Layout.topMargin: 6
+            }
+
             RowLayout {
                 Layout.fillWidth: true
                 Layout.topMargin: 6

@@ -1,12 +1,16 @@
 #include "features/results/ReviewBackend.h"
 
 #include "core/ApiClient.h"
+#include "features/drill/DrillBackend.h"
 #include "features/results/ResultsBackend.h"
 #include "features/results/ReviewItems.h"
 #include "models/Decode.h"
 #include "providers/ErrorText.h"
+#include "providers/practice/DrillHolder.h"
 #include "providers/results/FinishedSession.h"
 #include "services/practice/PracticeService.h"
+#include "shell/AppNotices.h"
+#include "shell/AppRouter.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -99,6 +103,26 @@ QCoro::Task<> ReviewBackend::_load()
 void ReviewBackend::goHome()
 {
     ResultsBackend::leaveFinishedSession();
+}
+
+void ReviewBackend::startDrill()
+{
+    if (!m_review || m_startingDrill)
+        return;
+    m_startingDrill = true;
+    Q_EMIT changed();
+    QPointer<ReviewBackend> self(this);
+    DrillHolder::instance()->startFromReview(*m_review, finishedsession::current().sessionId,
+                                             DrillBackend::currentOwner(), this, [self](bool started) {
+                                                 if (!self)
+                                                     return;
+                                                 self->m_startingDrill = false;
+                                                 Q_EMIT self->changed();
+                                                 if (started)
+                                                     appRouter().push(u"/practice/drill"_s);
+                                                 else
+                                                     AppNotices::instance().show(u"There is nothing to practise here."_s);
+                                             });
 }
 
 } // namespace tuvek

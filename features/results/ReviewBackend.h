@@ -26,6 +26,8 @@ class ReviewBackend : public QObject
     Q_PROPERTY(bool empty READ empty NOTIFY changed)
     Q_PROPERTY(QString bannerText READ bannerText NOTIFY changed)
     Q_PROPERTY(QVariantList items READ items NOTIFY changed)
+    // "Practise these again" is starting the drill.
+    Q_PROPERTY(bool startingDrill READ startingDrill NOTIFY changed)
 
 public:
     explicit ReviewBackend(QObject *parent = nullptr);
@@ -43,6 +45,9 @@ public:
     Q_INVOKABLE void load();
     // Every "Home": the same way out as the results screen's.
     Q_INVOKABLE void goHome();
+    // "Practise these again": a drill of the listed questions on this computer, then its screen.
+    Q_INVOKABLE void startDrill();
+    bool startingDrill() const { return m_startingDrill; }
 
     // One card's content from a review item (reviewCardOf).
     static QVariantMap cardOf(const QJsonObject &item);
@@ -58,6 +63,7 @@ private:
     QString m_errorDetail;
     std::optional<QJsonObject> m_review;
     int m_serial = 0;
+    bool m_startingDrill = false;
 };
 
 } // namespace tuvek

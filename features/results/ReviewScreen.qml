@@ -75,7 +75,7 @@ Page {
 
         header: Item {
             width: list.width
-            implicitHeight: banner.implicitHeight + 28
+            implicitHeight: banner.implicitHeight + drillButton.implicitHeight + 40
             Rectangle {
                 id: banner
                 objectName: "reviewBanner"
@@ -100,6 +100,17 @@ Page {
                         Layout.fillWidth: true
                     }
                 }
+            }
+            // A drill of these questions on this computer, offline.
+            AppFilledButton {
+                id: drillButton
+                objectName: "drillButton"
+                x: banner.x
+                y: banner.y + banner.height + 12
+                width: list.columnWidth
+                text: "Practise these again"
+                busy: backend.startingDrill
+                onClicked: backend.startDrill()
             }
         }
 

@@ -1,6 +1,7 @@
 #include "features/settings/DisplaySettingsBackend.h"
 
 #include "core/Preferences.h"
+#include "providers/practice/PaceCueSetting.h"
 #include "shell/AppNotices.h"
 #include "widgets/AppTheme.h"
 
@@ -10,6 +11,7 @@ DisplaySettingsBackend::DisplaySettingsBackend(QObject *parent)
     : QObject(parent)
 {
     connect(&AppTheme::instance(), &AppTheme::settingsChanged, this, &DisplaySettingsBackend::changed);
+    connect(PaceCueSetting::instance(), &PaceCueSetting::changed, this, &DisplaySettingsBackend::changed);
 }
 
 int DisplaySettingsBackend::textSize() const
@@ -37,6 +39,20 @@ void DisplaySettingsBackend::setHighContrast(bool on)
 {
     try {
         AppTheme::instance().setHighContrast(on);
+    } catch (const PreferencesException &) {
+        AppNotices::instance().show(notKeptText);
+    }
+}
+
+bool DisplaySettingsBackend::paceCue() const
+{
+    return PaceCueSetting::instance()->enabled();
+}
+
+void DisplaySettingsBackend::setPaceCue(bool on)
+{
+    try {
+        PaceCueSetting::instance()->setEnabled(on);
     } catch (const PreferencesException &) {
         AppNotices::instance().show(notKeptText);
     }

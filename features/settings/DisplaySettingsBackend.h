@@ -7,8 +7,8 @@
 namespace tuvek {
 
 // The backend of the display settings dialog: text size and high contrast, applied at once through the
-// theme and kept in the preferences store. When the store refuses, the choice still applies until the
-// app closes and a notice says so.
+// theme, and the pace cue of timed examinations; all kept in the preferences store. When the store
+// refuses, the choice still applies until the app closes and a notice says so.
 class DisplaySettingsBackend : public QObject
 {
     Q_OBJECT
@@ -17,6 +17,8 @@ class DisplaySettingsBackend : public QObject
     Q_PROPERTY(int textSize READ textSize WRITE setTextSize NOTIFY changed)
     Q_PROPERTY(bool highContrast READ highContrast WRITE setHighContrast NOTIFY changed)
     Q_PROPERTY(QStringList textSizeLabels READ textSizeLabels CONSTANT)
+    // The pace cue beside the timer of a timed examination.
+    Q_PROPERTY(bool paceCue READ paceCue WRITE setPaceCue NOTIFY changed)
 public:
     explicit DisplaySettingsBackend(QObject *parent = nullptr);
 
@@ -25,6 +27,8 @@ public:
     bool highContrast() const;
     void setHighContrast(bool on);
     static QStringList textSizeLabels();
+    bool paceCue() const;
+    void setPaceCue(bool on);
 
     static inline const QString notKeptText =
         QStringLiteral("Could not save the display settings. They apply until you close the app.");

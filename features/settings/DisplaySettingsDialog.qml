@@ -3,9 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tuvek
 
-// "Display settings": the text size (small, normal, large, extra large) and high contrast. Each choice
-// applies at once to every screen and is kept for the next start. Opened from the home screen's header
-// and the about screen.
+// "Display settings": the text size (small, normal, large, extra large), high contrast and the pace cue of
+// timed examinations. Each choice applies at once to every screen and is kept for the next start. Opened
+// from the home screen's header and the about screen.
 AppDialog {
     id: dialog
 
@@ -53,6 +53,49 @@ AppDialog {
         }
     }
 
+    // A switch with its label at the start and the track at the end.
+    component SettingSwitch: Switch {
+        id: toggle
+        Layout.fillWidth: true
+        Layout.topMargin: 12
+        font.pixelSize: AppTheme.light.bodySize
+        font.bold: true
+        indicator: Rectangle {
+            implicitWidth: 48
+            implicitHeight: 26
+            x: toggle.width - width - toggle.rightPadding
+            y: (toggle.height - height) / 2
+            radius: 13
+            color: toggle.checked ? AppTheme.light.primary : AppTheme.light.surface
+            border.width: AppTheme.light.highContrast ? 2 : 1.5
+            border.color: toggle.checked ? AppTheme.light.primary : AppTheme.light.textSecondary
+            Rectangle {
+                x: toggle.checked ? parent.width - width - 4 : 4
+                anchors.verticalCenter: parent.verticalCenter
+                width: 18
+                height: 18
+                radius: 9
+                color: toggle.checked ? AppTheme.light.onPrimary : AppTheme.light.textSecondary
+                MaterialIcon {
+                    anchors.centerIn: parent
+                    name: "check"
+                    size: 14
+                    color: AppTheme.light.primary
+                    visible: toggle.checked
+                }
+            }
+            FocusRing { shown: toggle.visualFocus }
+        }
+        contentItem: Label {
+            rightPadding: toggle.indicator.width + toggle.spacing
+            text: toggle.text
+            font: toggle.font
+            color: AppTheme.light.text
+            verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.Wrap
+        }
+    }
+
     ScrollView {
         id: scroller
         anchors.fill: parent
@@ -84,53 +127,28 @@ AppDialog {
                 }
             }
 
-            Switch {
-                id: contrast
+            SettingSwitch {
                 objectName: "highContrastSwitch"
-                Layout.fillWidth: true
-                Layout.topMargin: 12
                 text: "High contrast"
-                font.pixelSize: AppTheme.light.bodySize
-                font.bold: true
                 checked: backend.highContrast
                 onToggled: backend.highContrast = checked
-                indicator: Rectangle {
-                    implicitWidth: 48
-                    implicitHeight: 26
-                    x: contrast.width - width - contrast.rightPadding
-                    y: (contrast.height - height) / 2
-                    radius: 13
-                    color: contrast.checked ? AppTheme.light.primary : AppTheme.light.surface
-                    border.width: AppTheme.light.highContrast ? 2 : 1.5
-                    border.color: contrast.checked ? AppTheme.light.primary : AppTheme.light.textSecondary
-                    Rectangle {
-                        x: contrast.checked ? parent.width - width - 4 : 4
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 18
-                        height: 18
-                        radius: 9
-                        color: contrast.checked ? AppTheme.light.onPrimary : AppTheme.light.textSecondary
-                        MaterialIcon {
-                            anchors.centerIn: parent
-                            name: "check"
-                            size: 14
-                            color: AppTheme.light.primary
-                            visible: contrast.checked
-                        }
-                    }
-                    FocusRing { shown: contrast.visualFocus }
-                }
-                contentItem: Label {
-                    rightPadding: contrast.indicator.width + contrast.spacing
-                    text: contrast.text
-                    font: contrast.font
-                    color: AppTheme.light.text
-                    verticalAlignment: Text.AlignVCenter
-                    wrapMode: Text.Wrap
-                }
             }
             Label {
                 text: "Black text on white with stronger outlines."
+                color: AppTheme.light.textSecondary
+                font.pixelSize: AppTheme.light.smallSize
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+
+            SettingSwitch {
+                objectName: "paceCueSwitch"
+                text: "Pace cue"
+                checked: backend.paceCue
+                onToggled: backend.paceCue = checked
+            }
+            Label {
+                text: "Beside the timer of a timed examination: on pace, behind or ahead."
                 color: AppTheme.light.textSecondary
                 font.pixelSize: AppTheme.light.smallSize
                 wrapMode: Text.Wrap

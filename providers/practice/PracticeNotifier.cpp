@@ -6,6 +6,7 @@
 #include "providers/practice/PackLoader.h"
 #include "providers/practice/SessionClock.h"
 #include "providers/practice/SessionFacts.h"
+#include "providers/practice/SessionRecorder.h"
 #include "providers/practice/SubjectNavigation.h"
 #include "services/accounts/SignOutHooks.h"
 #include "services/practice/DemoStorage.h"
@@ -110,6 +111,7 @@ PracticeNotifier *PracticeNotifier::instance()
     if (!s_instance) {
         s_instance = new PracticeNotifier();
         s_instance->watchSignOut();
+        SessionRecorder::attach(s_instance);
     }
     return s_instance;
 }

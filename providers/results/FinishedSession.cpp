@@ -24,7 +24,7 @@ Snapshot current()
     if (fixture())
         return *fixture();
     const PracticeState &state = PracticeNotifier::instance()->state();
-    return Snapshot{state.results(), state.guest(), state.demoKey()};
+    return Snapshot{state.results(), state.guest(), state.demoKey(), state.sessionId().value_or(QString())};
 }
 
 void reset()

@@ -20,6 +20,7 @@ struct Snapshot {
     std::optional<PracticeResults> results;
     bool guest = false;
     std::optional<QString> demoKey;
+    QString sessionId; // empty when unknown
 };
 
 // The practice controller's state now, or the fixture when one is set.

@@ -4,13 +4,19 @@ namespace tuvek {
 
 OutboxWorker *OutboxWorker::shared()
 {
-    static OutboxWorker worker;
+    static OutboxWorker worker(QStringLiteral("practice-outbox"));
     return &worker;
 }
 
-OutboxWorker::OutboxWorker()
+OutboxWorker *OutboxWorker::records()
 {
-    setObjectName(QStringLiteral("practice-outbox"));
+    static OutboxWorker worker(QStringLiteral("practice-records"));
+    return &worker;
+}
+
+OutboxWorker::OutboxWorker(const QString &name)
+{
+    setObjectName(name);
     start();
 }
 

@@ -20,6 +20,9 @@ public:
     using Job = std::function<void()>;
 
     static OutboxWorker *shared();
+    // A second worker of the same kind for the practice records kept beside sessions (PracticeRecords),
+    // so that their writes never queue before an answer's.
+    static OutboxWorker *records();
 
     void post(Job job);
     // Blocks until every job posted before the call has run. For shutdown and destructors only.
@@ -35,7 +38,7 @@ protected:
     void run() override;
 
 private:
-    OutboxWorker();
+    explicit OutboxWorker(const QString &name);
 
     QMutex m_mutex;
     QWaitCondition m_wake;

@@ -2,6 +2,7 @@
 
 #include <QHttpServerRequest>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -226,14 +227,21 @@ bool PracticeHarness::start(const QString &mode)
 {
     if (!mode.isEmpty())
         server.mode = mode;
+    QSignalSpy idle(notifier.get(), &PracticeNotifier::flushIdle);
     const bool ok = await(notifier->startPractice(server.mode, std::nullopt, QStringLiteral("government"),
                                                   server.subjects.value(0), 2019));
     if (!ok)
         return false;
-    // Background pack loading fetches every other subject once.
-    return QTest::qWaitFor([this] {
-        return notifier->session() && notifier->session()->packs.size() == server.subjects.size();
-    }, 5000);
+    // Background pack loading fetches every other subject once. The sync run the start makes reads the
+    // outbox on its worker: on a busy machine that read can end after the test's first moves, and the run
+    // then reports them on its own. Cases count syncs from a start that has gone quiet.
+    // (A case whose service stalls or refuses still starts: that run is then not waited for long.)
+    if (!QTest::qWaitFor([this] {
+            return notifier->session() && notifier->session()->packs.size() == server.subjects.size();
+        }, 5000))
+        return false;
+    (void)QTest::qWaitFor([&idle] { return !idle.isEmpty(); }, 2000);
+    return true;
 }
 
 QList<OutboxRecord> PracticeHarness::outboxRecords(const QString &sessionId)

@@ -3,6 +3,7 @@
 #include "support/ScreenQuery.h"
 
 #include "core/AppSettings.h"
+#include "providers/practice/PaceCueSetting.h"
 #include "services/NotificationService.h"
 #include "shell/AppNotices.h"
 #include "shell/AppRouter.h"
@@ -105,6 +106,7 @@ void setDisplay(AppTheme::TextSize size, bool highContrast)
 {
     AppTheme::instance().setTextSize(size);
     AppTheme::instance().setHighContrast(highContrast);
+    PaceCueSetting::instance()->setEnabled(true);
 }
 
 bool openStop(const TourStop &stop, TourContext &context, SteppedAnimationDriver &animations)
@@ -141,6 +143,7 @@ QList<TourStop> tourStops()
         {"/marketer/portal"},
         {"/notifications"},
         {"/info"},
+        {"/practice/drill"},
     };
     QList<Area> sorted = areas();
     std::stable_sort(sorted.begin(), sorted.end(), [](const Area &a, const Area &b) { return a.order < b.order; });

@@ -75,7 +75,7 @@ private:
     qint64 m_now = 0;
 };
 
-// The display settings a stop is taken with; every stop starts from the normal look.
+// The display settings a stop is taken with; every stop starts from the normal look (with the pace cue on).
 void setDisplay(AppTheme::TextSize size = AppTheme::Normal, bool highContrast = false);
 
 // Starts the app as the tour runs it: a new loopback server as the API base, stepped animation time,

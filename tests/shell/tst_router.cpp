@@ -75,13 +75,14 @@ private slots:
         QCOMPARE(m.parameters, parameters);
     }
 
-    void tableHasTheSeventeenRoutesInOrder()
+    void tableHasTheEighteenRoutesInOrder()
     {
         const auto &routes = AppRouter::routes();
-        QCOMPARE(routes.size(), 17);
+        QCOMPARE(routes.size(), 18);
         QCOMPARE(routes.first().pattern, QString("/splash"));
         QCOMPARE(routes.at(12).pattern, QString("/results/:sessionId"));
-        QCOMPARE(routes.last().pattern, QString("/info"));
+        QCOMPARE(routes.at(16).pattern, QString("/info"));
+        QCOMPARE(routes.last().pattern, QString("/practice/drill"));
     }
 
     void startsOnSplash()

@@ -1,8 +1,11 @@
 #include "support/ScreenQuery.h"
 
 #include <QList>
+#include <QPointF>
 #include <QQuickItem>
 #include <QQuickWindow>
+
+#include <algorithm>
 
 namespace tuvek::test {
 
@@ -71,6 +74,22 @@ bool inheritsClass(const QMetaObject *mo, const char *className)
     for (; mo; mo = mo->superClass())
         if (qstrcmp(mo->className(), className) == 0)
             return true;
+    return false;
+}
+
+bool scrollIntoView(QQuickItem *item, bool toTop)
+{
+    for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
+        if (!inheritsClass(p->metaObject(), "QQuickFlickable"))
+            continue;
+        auto *content = p->property("contentItem").value<QQuickItem *>();
+        const qreal y = item->mapToItem(content ? content : p, QPointF(0, 0)).y();
+        const qreal top = p->property("contentY").toReal();
+        const qreal bottom = std::max<qreal>(0, p->property("contentHeight").toReal() - p->height());
+        if (toTop || y < top || y + item->height() > top + p->height())
+            p->setProperty("contentY", std::max<qreal>(0, std::min(y - 16, bottom)));
+        return true;
+    }
     return false;
 }
 

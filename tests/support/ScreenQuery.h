@@ -25,6 +25,10 @@ QObject *findBackendOnCurrentScreen(QQuickWindow *window, const char *className)
 // True when the popup or dialog called `name` on the current screen is open.
 bool isOpenOnCurrentScreen(QQuickWindow *window, const QString &name);
 
+// Scrolls the Flickable (or ListView) that holds `item` so that the item is in view (at its top when
+// `toTop`); false when no Flickable holds it.
+bool scrollIntoView(QQuickItem *item, bool toTop = false);
+
 // True when `mo` is the class called `className` or derives from it (QML's private classes included).
 bool inheritsClass(const QMetaObject *mo, const char *className);
 // The Accessible attached object of `item`, or null when it sets no Accessible property.

@@ -4,7 +4,11 @@
 #include "core/Preferences.h"
 #include "features/documents/DocumentsBackend.h"
 #include "models/accounts/User.h"
+#include "models/practice/Drill.h"
 #include "providers/accounts/AuthNotifier.h"
+#include "providers/practice/DrillHolder.h"
+#include "providers/practice/PaceCueSetting.h"
+#include "providers/results/PastResultsQuery.h"
 #include "shell/AppNotices.h"
 #include "support/ScreenQuery.h"
 #include "widgets/DialogFlow.h"
@@ -34,6 +38,7 @@ struct HomeServer {
     bool holdOlderPages = false;     // older message pages never arrive
     QString documents = "library";   // "library", "empty", "failed"
     bool holdFiles = false;          // document downloads never finish
+    bool history = false;            // finished sessions to list (else none)
     std::vector<std::unique_ptr<QHttpServerResponder>> held;
 };
 
@@ -112,6 +117,21 @@ void answer(const QHttpServerRequest &request, QHttpServerResponder &&responder)
         }
         return reply({{"success", true}, {"documents", list}});
     }
+    if (path == "/app/v1/results") {
+        const auto session = [](const char *id, const char *ended, double english, double physics, double maths) {
+            QJsonArray subjects;
+            for (const auto &[name, score] : {std::pair{"Use of English", english}, std::pair{"Physics", physics},
+                                              std::pair{"Mathematics", maths}})
+                subjects.append(QJsonObject{{"subject", name}, {"correct", int(score * 0.4)}, {"total", 40}, {"score", score}});
+            return QJsonObject{{"session_id", id}, {"mode", "timed"}, {"ended_at", ended}, {"total_correct", 50},
+                               {"total_questions", 120}, {"per_subject", subjects}};
+        };
+        return reply({{"success", true},
+                      {"sessions", s.history ? QJsonArray{session("h3", "2026-03-14T16:05:00Z", 70, 41, 62),
+                                                          session("h2", "2026-03-12T10:40:00Z", 66, 38, 60),
+                                                          session("h1", "2026-03-10T18:20:00Z", 61, 47, 55)}
+                                             : QJsonArray{}}});
+    }
     if (path.startsWith("/app/v1/documents/") && s.holdFiles) {
         s.held.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
         return;
@@ -130,7 +150,7 @@ std::function<void(TourContext &)> with(std::function<void(HomeServer &)> answer
         }
         AppNotices::instance().hide(); // a notice of the stop before
         HomeServer &s = state();
-        s = HomeServer{{}, "messages", false, "library", false, std::move(s.held)};
+        s = HomeServer{{}, "messages", false, "library", false, false, std::move(s.held)};
         answers(s);
         if (more)
             more(c);
@@ -209,6 +229,22 @@ const TourArea home(30, [] {
              });
          }),
          400},
+        // The study entries: an unfinished drill of missed questions and the weakest recent subject.
+        {"/home", {}, "drill_home_entries", with([](HomeServer &s) { s.history = true; }, [](TourContext &) {
+             signIn(false);
+             setMark(42);
+             QList<DrillItem> items;
+             for (int i = 0; i < 9; ++i)
+                 items.append(DrillItem{"Physics", QString("Question %1").arg(i), {}, "A", {}, {}});
+             DrillHolder::instance()->replace(Drill::start(items, 7, "tour", QDateTime::currentDateTime()));
+             PastResultsQuery::invalidateAll();
+         }), 500},
+        {"/home", {}, "drill_home_entries_xl", with([](HomeServer &s) { s.history = true; }, [](TourContext &) {
+             signIn(false);
+             setMark(42);
+             setDisplay(AppTheme::ExtraLarge, true);
+             PastResultsQuery::invalidateAll();
+         }), 500},
         // The display settings: extra large text and high contrast on the home screen, and the settings
         // dialog itself (opened from the header), also at extra large in high contrast.
         {"/home", {}, "home_text_xl", with([](HomeServer &s) { s.session = true; }, [](TourContext &) {
@@ -228,6 +264,12 @@ const TourArea home(30, [] {
         {"/home", {}, "display_settings_xl_high_contrast", with([](HomeServer &) {}, [](TourContext &c) {
              signIn(false);
              setDisplay(AppTheme::ExtraLarge, true);
+             afterOpen(c, [](QQuickWindow *w) { click(w, "displaySettingsButton"); });
+         }), 400},
+        {"/home", {}, "display_settings_pace_off", with([](HomeServer &) {}, [](TourContext &c) {
+             signIn(false);
+             DrillHolder::instance()->replace(std::nullopt);
+             PaceCueSetting::instance()->setEnabled(false); // the next stop's look turns it on again
              afterOpen(c, [](QQuickWindow *w) { click(w, "displaySettingsButton"); });
          }), 400},
     };

@@ -3,7 +3,7 @@
 // navigator sheets, both submit dialogs, the leave dialog (also with an answer the disk refused, and the
 // warning when it can be neither saved nor sent), a question without options and one with a
 // table and a diagram; the examination aids: the calculator, both time warnings, the largest text size
-// and high contrast.
+// and high contrast; the pace cue behind, ahead and on pace (and in the largest text with high contrast).
 #include "TourFixtures.h"
 
 #include "core/ApiException.h"
@@ -40,6 +40,7 @@ struct Scenario {
     bool activeSession = false;
     QJsonArray firstQuestions;  // replaces the first questions of the English pack when given
     QString sessionId = u"TOUR1"_s;
+    int answered = 0;           // English questions the server already holds answers to
     bool syncFails = false;     // the service answers every sync with an error
 };
 Scenario &scenario()
@@ -76,6 +77,14 @@ QJsonObject packFor(const QString &subject)
     return QJsonObject{{"subject", subject}, {"questions", questions}};
 }
 
+QJsonObject heldAnswers()
+{
+    QJsonObject answers;
+    for (int n = 1; n <= scenario().answered; ++n)
+        answers.insert(QString::number(100 + n), QJsonObject{{"letter", "A"}});
+    return answers;
+}
+
 QJsonObject startReply()
 {
     const QDateTime started(QDate(2026, 12, 15), QTime(8, 0), Qt::UTC);
@@ -90,7 +99,7 @@ QJsonObject startReply()
                                  {"server_now", started.addSecs(scenario().elapsedSeconds).toString(Qt::ISODate)},
                                  {"exam_duration_minutes", 120}}},
         {"pack", packFor(kSubjects.first())},
-        {"local", QJsonObject{{"subjects_completed", QJsonArray{"Physics"}}}},
+        {"local", QJsonObject{{"subjects_completed", QJsonArray{"Physics"}}, {"answers", heldAnswers()}}},
     };
 }
 
@@ -268,6 +277,15 @@ std::function<void(QQuickWindow *)> warn(int secondsLeft)
     return [secondsLeft](QQuickWindow *) { Q_EMIT PracticeNotifier::instance()->timeWarning(secondsLeft); };
 }
 
+// A timed examination `elapsed` seconds in with `answered` questions answered (160 questions in 120
+// minutes: 45 s each).
+Scenario paced(int elapsed, int answered)
+{
+    Scenario s = timed(elapsed);
+    s.answered = answered;
+    return s;
+}
+
 Scenario withFirstQuestion(QJsonObject question)
 {
     Scenario s = timed(1800);
@@ -312,6 +330,11 @@ const TourArea practice(30, [] {
          inLook(AppTheme::Normal, true, sessionWith(timed(1800), clickAll({"option_B"})))},
         {"/practice", {}, "practice_high_contrast_feedback",
          inLook(AppTheme::Normal, true, sessionWith(untimed(), clickAll({"option_C"})))},
+        {"/practice", {}, "practice_pace_behind", sessionWith(paced(2400, 20)), 400},
+        {"/practice", {}, "practice_pace_ahead", sessionWith(paced(900, 26)), 400},
+        {"/practice", {}, "practice_pace_on", sessionWith(paced(1350, 30)), 400},
+        {"/practice", {}, "practice_pace_high_contrast",
+         inLook(AppTheme::ExtraLarge, true, sessionWith(paced(2400, 20))), 400},
         {"/practice", {}, "practice_no_options",
          sessionWith(withFirstQuestion(QJsonObject{{"id", 101}, {"question_text", "Complete the sentence: The results ___ announced tomorrow."},
                                                    {"options", QJsonObject{}}}))},

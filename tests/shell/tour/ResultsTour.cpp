@@ -1,6 +1,7 @@
 // Further pictures of the results, review and history screens: a result mid-celebration, a guest's result,
 // the share card alone as it is shared (three image pixels per logical pixel), the review with missed and
-// unanswered questions, empty and failed, the history with its trend chart, empty, and one detail.
+// unanswered questions, empty and failed, the history with its trend chart, empty, and one detail; the
+// time analysis of a result and of a past result held on this computer, and the review's way into a drill.
 #include "TourFixtures.h"
 
 #include "features/results/ResultsBackend.h"
@@ -9,6 +10,7 @@
 #include "providers/accounts/AuthNotifier.h"
 #include "providers/results/FinishedSession.h"
 #include "providers/results/PastResultsQuery.h"
+#include "services/practice/PracticeRecords.h"
 #include "support/ScreenQuery.h"
 
 #include <QDir>
@@ -161,6 +163,38 @@ void saveShareCard(QQuickWindow *window)
     });
 }
 
+// The question times this computer kept of session `id`: a timed examination of four subjects of 40
+// questions, slower on some questions than others.
+void keepQuestionTimes(const QString &id)
+{
+    QuestionTimes log;
+    log.sessionId = id;
+    log.mode = u"timed"_s;
+    log.durationMinutes = 120;
+    const QStringList subjects{u"Use of English"_s, u"Physics"_s, u"Chemistry"_s, u"Mathematics"_s};
+    for (const QString &subject : subjects)
+        log.setQuestionCount(subject, 40);
+    for (int s = 0; s < subjects.size(); ++s) {
+        for (int n = 1; n <= 40; ++n) {
+            if (s == 3 && n > 34)
+                continue; // never reached
+            const int seconds = 18 + (n * 37 + s * 11) % 41 + (n % 9 == 0 ? 70 : 0) + (s == 1 ? 12 : 0);
+            log.add((s + 1) * 100 + n, subjects.at(s), n, seconds * 1000 + 300);
+        }
+    }
+    log.updatedAt = QDateTime::currentDateTimeUtc();
+    PracticeRecords::instance()->saveTimes(log);
+    PracticeRecords::drain();
+}
+
+// Scrolls the current screen so that the item named `name` is at the top of its Flickable.
+void scrollTo(QQuickWindow *window, const QString &name)
+{
+    auto *item = qobject_cast<QQuickItem *>(test::findOnCurrentScreen(window, name));
+    if (!item || !test::scrollIntoView(item, true))
+        qWarning().noquote() << "[Tour] nothing to scroll to" << name;
+}
+
 const TourArea results(40, [] {
     return QList<TourStop>{
         {"/practice/results", {}, "practice_results_celebration",
@@ -226,6 +260,45 @@ const TourArea results(40, [] {
                                                            u"A"_s, u"B"_s, u"Sodium is in group 1 of the periodic table."_s)}}}}}});
          },
          500},
+        {"/practice/results", {}, "results_time_analysis",
+         [](TourContext &c) {
+             signIn(u"Ada Chioma Obi"_s);
+             ResultsBackend::setCelebrationFreezeMs(-1);
+             keepQuestionTimes(u"TOURTIMES"_s);
+             finishedsession::setFixture(finishedsession::Snapshot{candidateResults(), false, std::nullopt, u"TOURTIMES"_s});
+             afterOpen(c, [](QQuickWindow *w) {
+                 QTimer::singleShot(200, w, [w] { scrollTo(w, u"timeAnalysis"_s); });
+             });
+         },
+         500},
+        {"/practice/results", {}, "results_time_analysis_high_contrast",
+         [](TourContext &c) {
+             signIn(u"Ada Chioma Obi"_s);
+             keepQuestionTimes(u"TOURTIMES"_s);
+             finishedsession::setFixture(finishedsession::Snapshot{candidateResults(), false, std::nullopt, u"TOURTIMES"_s});
+             setDisplay(AppTheme::ExtraLarge, true);
+             afterOpen(c, [](QQuickWindow *w) {
+                 QTimer::singleShot(200, w, [w] { scrollTo(w, u"secondsChart"_s); });
+             });
+         },
+         500},
+        {"/practice/review", {}, "drill_from_review",
+         [](TourContext &c) {
+             finishedsession::setFixture(finishedsession::Snapshot{candidateResults(), false, std::nullopt, u"TOURTIMES"_s});
+             answer(c, u"/app/v1/practice/review"_s,
+                    {200, QJsonObject{{"success", true},
+                                      {"review", QJsonObject{
+                                           {"total_incorrect", 1},
+                                           {"total_unanswered", 1},
+                                           {"to_review_list", QJsonArray{
+                                                reviewItem(u"missed"_s, u"Physics"_s,
+                                                           u"A body of mass <b>2 kg</b> moves with a velocity of 3 m/s. What is its kinetic energy?"_s,
+                                                           u"C"_s, u"B"_s, u"KE = ½mv² = ½ × 2 × 3² = <b>9 J</b>."_s),
+                                                reviewItem(u"Unanswered"_s, u"Use of English"_s,
+                                                           u"Choose the option nearest in meaning to the word in italics: The manager was <i>adamant</i> about the decision."_s,
+                                                           QString(), u"D"_s, u"No explanation available."_s)}}}}}});
+         },
+         500},
         {"/practice/review", {}, "practice_review_empty",
          [](TourContext &c) {
              answer(c, u"/app/v1/practice/review"_s,
@@ -255,6 +328,16 @@ const TourArea results(40, [] {
              answer(c, u"/app/v1/results"_s, {200, historyReply()});
          },
          500},
+        {"/results/s6", {}, "results_time_analysis_detail",
+         [](TourContext &c) {
+             PastResultsQuery::invalidateAll();
+             answer(c, u"/app/v1/results"_s, {200, historyReply()});
+             keepQuestionTimes(u"s6"_s);
+             afterOpen(c, [](QQuickWindow *w) {
+                 QTimer::singleShot(300, w, [w] { scrollTo(w, u"timeAnalysis"_s); });
+             });
+         },
+         700},
         {"/results", {}, "results_empty",
          [](TourContext &c) {
              PastResultsQuery::invalidateAll();
