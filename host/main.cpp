@@ -36,12 +36,18 @@ void logPlacement(HWND window)
     RECT rect{};
     if (!GetWindowRect(window, &rect))
         return;
-    qCInfo(lcHost, "window %ldx%ld at (%ld, %ld), %u dpi", rect.right - rect.left, rect.bottom - rect.top,
-           rect.left, rect.top, GetDpiForWindow(window));
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT &work = monitor.rcWork;
+    qCInfo(lcHost, "window %ldx%ld at (%ld, %ld), %u dpi, work area %ldx%ld at (%ld, %ld)",
+           rect.right - rect.left, rect.bottom - rect.top, rect.left, rect.top, GetDpiForWindow(window),
+           work.right - work.left, work.bottom - work.top, work.left, work.top);
 }
 
-// Sets the title bar's theme again when Windows' app mode or colourisation changes while the program runs.
-class ThemeFollower final : public QAbstractNativeEventFilter
+// Sets the title bar's theme again when Windows' app mode or colourisation changes while the program runs,
+// and the icon's sizes when the window moves to a monitor of another DPI.
+class WindowFollower final : public QAbstractNativeEventFilter
 {
 public:
     void follow(HWND window) { m_window = window; }
@@ -51,8 +57,12 @@ public:
         if (type != "windows_generic_MSG")
             return false;
         const MSG *msg = static_cast<const MSG *>(message);
-        if (m_window && msg->hwnd == m_window && tuvek::host::isThemeChange(msg->message, msg->lParam))
+        if (!m_window || msg->hwnd != m_window)
+            return false;
+        if (tuvek::host::isThemeChange(msg->message, msg->lParam))
             tuvek::host::applyTheme(m_window);
+        else if (msg->message == WM_DPICHANGED)
+            tuvek::host::applyIcon(m_window);
         return false;
     }
 
@@ -61,16 +71,18 @@ private:
 };
 
 // The host's part of preparing the app's window, before it is shown: origin and size by the DPI of the
-// monitor, the title bar's theme (followed live), and the content hidden until the first frame is drawn.
-// Qt itself follows later DPI changes (per-monitor DPI awareness) and scales the title bar.
+// monitor and inside its work area, the program's icon, the title bar's theme (followed live), and the
+// content hidden until the first frame is drawn. Qt itself follows later DPI changes (per-monitor DPI
+// awareness) and scales the title bar.
 void placeHostWindow(QQuickWindow *window)
 {
-    static ThemeFollower themeFollower;
+    static WindowFollower windowFollower;
     const HWND handle = reinterpret_cast<HWND>(window->winId());
     tuvek::host::placeWindow(handle);
+    tuvek::host::applyIcon(handle);
     tuvek::host::applyTheme(handle);
-    themeFollower.follow(handle);
-    QGuiApplication::instance()->installNativeEventFilter(&themeFollower);
+    windowFollower.follow(handle);
+    QGuiApplication::instance()->installNativeEventFilter(&windowFollower);
     tuvek::host::setCloaked(handle, true);
     // frameSwapped comes from the render thread; the window is revealed on its own thread. Should no frame
     // come (a broken graphics driver), the window is revealed after a second all the same.
@@ -93,6 +105,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     // In this order: the console (before anything logs), COM, the arguments, then the app.
     tuvek::host::setUpConsole();
     const tuvek::host::ComApartment com;
+    // Lets the installer see that the program runs (it asks for it to be closed before replacing files).
+    const tuvek::host::RunningMarker running;
     std::vector<std::string> arguments = tuvek::host::processEntryArguments();
 
     // The app takes a conventional argv: the program's name, then the entry arguments (UTF-8).

@@ -132,11 +132,16 @@ Reply LibraryApi::document(const Request &req, const QString &encodedName)
 
 Reply LibraryApi::staticFile(const QString &encodedName)
 {
-    static const QRegularExpression safe(QStringLiteral(R"(^[A-Za-z0-9_-]+\.png$)"));
+    static const QRegularExpression safe(QStringLiteral(R"(^[A-Za-z0-9_-]+\.(png|jpg|gif)$)"));
+    const QRegularExpressionMatch name = safe.match(encodedName);
     QFile f(QStringLiteral(":/refservice/static/") + encodedName);
-    if (!safe.match(encodedName).hasMatch() || !f.open(QIODevice::ReadOnly))
+    if (!name.hasMatch() || !f.open(QIODevice::ReadOnly))
         return notFound();
-    return {200, f.readAll(), "image/png"};
+    const QString suffix = name.captured(1);
+    const QByteArray type = suffix == QLatin1String("jpg") ? "image/jpeg"
+        : suffix == QLatin1String("gif")                   ? "image/gif"
+                                                           : "image/png";
+    return {200, f.readAll(), type};
 }
 
 } // namespace tuvek::refservice

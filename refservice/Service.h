@@ -8,6 +8,7 @@
 #include "Transport.h"
 
 #include <QObject>
+#include <QSslConfiguration>
 
 class QTimer;
 
@@ -23,6 +24,8 @@ public:
 
     bool start(QString *error); // loads or seeds the data folder
     quint16 listen(const QHostAddress &address, quint16 port) { return m_transport.listen(address, port); }
+    // Serve HTTPS with this configuration (its certificate chain and key); call before listen().
+    void setTls(const QSslConfiguration &config) { m_transport.sslSetup(config); }
     Faults &faults() { return m_transport.faults(); }
     // Answers a request in process, without the network or the faults (fuzzing, benchmarks).
     Reply dispatch(const Request &request) { return m_transport.routes().dispatch(request); }

@@ -6,12 +6,49 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonDocument>
+#include <QSslConfiguration>
+#include <QSslKey>
 
 #include <csignal>
+#include <optional>
 #include <cstdio>
 
 using namespace tuvek::refservice;
+
+namespace {
+
+// The server's side of TLS from PEM files: the certificate chain (the server's certificate first) and its
+// key. None, and the reason in *problem, when a file cannot be read or does not hold what it should.
+std::optional<QSslConfiguration> tlsConfiguration(const QString &certPath, const QString &keyPath, QString *problem)
+{
+    if (certPath.isEmpty() || keyPath.isEmpty()) {
+        *problem = QStringLiteral("--tls-cert and --tls-key go together.");
+        return std::nullopt;
+    }
+    const QList<QSslCertificate> chain = QSslCertificate::fromPath(certPath, QSsl::Pem);
+    QFile keyFile(keyPath);
+    if (chain.isEmpty() || !keyFile.open(QIODevice::ReadOnly)) {
+        *problem = QStringLiteral("Cannot read the certificate %1 or the key %2.").arg(certPath, keyPath);
+        return std::nullopt;
+    }
+    const QByteArray pem = keyFile.readAll();
+    QSslKey key(pem, QSsl::Rsa, QSsl::Pem);
+    if (key.isNull())
+        key = QSslKey(pem, QSsl::Ec, QSsl::Pem);
+    if (key.isNull()) {
+        *problem = QStringLiteral("%1 holds no RSA or EC private key.").arg(keyPath);
+        return std::nullopt;
+    }
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setLocalCertificateChain(chain);
+    config.setPrivateKey(key);
+    config.setPeerVerifyMode(QSslSocket::VerifyNone);
+    return config;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -54,6 +91,8 @@ int main(int argc, char **argv)
     opt("stall-fraction", "Fraction of API replies held back for --stall-ms.", "F", "0");
     opt("stall-ms", "How long a stalled reply is held back.", "MS", "35000");
     opt("synthetic-pack", "Print a pack of N generated questions as JSON and exit.", "N");
+    opt("tls-cert", "Serve HTTPS with this certificate (PEM; the server's first, then any intermediates).", "FILE");
+    opt("tls-key", "The private key of --tls-cert (PEM, RSA or EC, not encrypted).", "FILE");
     p.process(app);
 
     auto number = [&](const char *name, double lo, double hi) {
@@ -129,6 +168,16 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "--listen needs an IP address.\n");
         return 2;
     }
+    const bool tls = p.isSet("tls-cert") || p.isSet("tls-key");
+    if (tls) {
+        QString problem;
+        const std::optional<QSslConfiguration> config = tlsConfiguration(p.value("tls-cert"), p.value("tls-key"), &problem);
+        if (!config) {
+            std::fprintf(stderr, "[RefService] %s\n", qPrintable(problem));
+            return 2;
+        }
+        service.setTls(*config);
+    }
     const quint16 port = service.listen(address, quint16(whole("port", 0, 65535)));
     if (port == 0) {
         std::fprintf(stderr, "[RefService] Cannot listen on %s.\n", qPrintable(p.value("listen")));
@@ -139,7 +188,7 @@ int main(int argc, char **argv)
         host = QStringLiteral("127.0.0.1");
     else if (address.protocol() == QAbstractSocket::IPv6Protocol)
         host = u'[' + host + u']';
-    std::printf("http://%s:%u\n", qPrintable(host), unsigned(port));
+    std::printf("%s://%s:%u\n", tls ? "https" : "http", qPrintable(host), unsigned(port));
     std::fflush(stdout);
     std::fprintf(stderr, "[RefService] Serving %s on port %u.\n", qPrintable(o.dataDir), unsigned(port));
     return app.exec();

@@ -31,16 +31,8 @@ started=$(date +%s)
 # --- packages -------------------------------------------------------------------------------------
 need=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
       cmake ninja-build ccache xz-utils dpkg-dev nsis qt6-shader-baker qt6-shadertools-dev
-      g++ make pkg-config zlib1g-dev libzstd-dev libdouble-conversion-dev libpcre2-dev libb2-dev)
-missing=()
-for p in "${need[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  log "installing ${missing[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+      python3 g++ make pkg-config zlib1g-dev libzstd-dev libdouble-conversion-dev libpcre2-dev libb2-dev)
+bash "$root/scripts/need-packages.sh" "${need[@]}"
 export CCACHE_DIR="${CCACHE_DIR:-$cache/ccache}" CCACHE_NOHASHDIR=1
 
 # --- sources: apt checks each file against the suite's signed index -----------------------------------
@@ -297,14 +289,20 @@ win_app() {
 }
 
 # There is no windeployqt here: the DLLs are found by walking the import tables of the program and its
-# plugins, and copied from the Qt cache or the compiler's runtime.
+# plugins, and copied from the Qt cache or the compiler's runtime. The plug-ins Qt loads at run time are
+# copied from the cache: the Windows platform, TLS through Schannel, and the image formats question texts
+# can carry besides PNG (built into Qt): JPEG and GIF, and ICO.
 gather() {
   log "gathering dist/windows"
-  local out="$root/dist/windows"
-  rm -rf "$out" && mkdir -p "$out/platforms" "$out/tls" "$out/qml"
+  local out="$root/dist/windows" format
+  rm -rf "$out" && mkdir -p "$out/platforms" "$out/tls" "$out/imageformats" "$out/qml"
   cp "$root/build-windows/tuvek_jamb_app.exe" "$out/TUVEK-JAMB-AI.exe"
   cp "$win/plugins/platforms/qwindows.dll" "$out/platforms/"
   cp "$win/plugins/tls/qschannelbackend.dll" "$out/tls/"
+  for format in qjpeg qgif qico; do
+    [ -f "$win/plugins/imageformats/$format.dll" ] || { echo "Qt for Windows has no $format plug-in" >&2; exit 1; }
+    cp "$win/plugins/imageformats/$format.dll" "$out/imageformats/"
+  done
   cp -r "$win/qml/"{QtQuick,QtQml} "$out/qml/"
   find "$out/qml" \( -name '*.qmltypes' -o -name '*.a' -o -name '*.prl' -o -name '*.debug' \) -delete
   local gcclib; gcclib=$(dirname "$($triple-g++-posix -print-file-name=libstdc++-6.dll)")
@@ -328,7 +326,8 @@ installer() {
   local version
   version=$(sed -n 's/^project(tuvek_jamb VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
   makensis -V2 -DDIST="$root/dist/windows" -DOUTFILE="$root/dist/TUVEK-JAMB-AI-Setup.exe" \
-    -DVERSION="$version" "$root/host/installer/tuvek-jamb-ai.nsi"
+    -DVERSION="$version" -DICON="$root/build-windows/host/icons/tuvek-jamb-ai.ico" \
+    "$root/host/installer/tuvek-jamb-ai.nsi"
   ls -l "$root/dist/TUVEK-JAMB-AI-Setup.exe"
 }
 

@@ -20,6 +20,12 @@ for s in "${sources[@]}"; do
   "$cxx" "${flags[@]}" -c "$s" -o "$o"
   objects+=("$o")
 done
+# The program's icon (resource 101), made from the logo the way the Windows build makes it.
+python3 "$here/tools/icon/make_icons.py" "$here/assets/logo.png" --ico "$out/tuvek-jamb-ai.ico"
+sed -e "s|@TUVEK_ICON_FILE@|$out/tuvek-jamb-ai.ico|" -e 's|@TUVEK_VERSION_COMMAS@|1,0,0,0|' \
+  -e 's|@PROJECT_VERSION@|1.0.0|' "$here/host/win/resources.rc.in" >"$out/resources.rc"
+"${cxx%-g++*}-windres" "$out/resources.rc" -O coff -o "$out/resources.o"
+objects+=("$out/resources.o")
 "$cxx" -static -o "$out/check_host_win32.exe" "${objects[@]}" -ldwmapi -lshcore -lshell32 -lole32 -ladvapi32 -luser32
 echo "linked build-win32-check/check_host_win32.exe"
 
@@ -55,5 +61,16 @@ run "$out/check_host_win32.exe" || status=1
 echo "--- run 3: the display at 144 dpi (150 %)"
 run reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null
 run "$out/check_host_win32.exe" --expect-dpi=144 || status=1
+echo "--- run 4: 150 % on a 1920 x 1080 display whose taskbar takes 72 px (the work area 1920 x 1008)"
+if command -v xprop >/dev/null; then
+  # A window manager publishes the work area as the root window's _NET_WORKAREA (named in _NET_SUPPORTED);
+  # wine reads it from there. -noreset keeps the properties once xprop, the first client, has gone.
+  xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" bash -c \
+    'xprop -root -f _NET_SUPPORTED 32a -set _NET_SUPPORTED _NET_WORKAREA &&
+     xprop -root -f _NET_WORKAREA 32cccc -set _NET_WORKAREA "0, 0, 1920, 1008" && exec "$0" "$@"' \
+    "$wine" "$out/check_host_win32.exe" --expect-dpi=144 --expect-work-area=1920x1008 || status=1
+else
+  echo "xprop (x11-utils) not installed: not run"
+fi
 run reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1 || true
 exit $status

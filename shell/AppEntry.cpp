@@ -8,11 +8,31 @@
 #include "services/NotificationService.h"
 
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTextStream>
 
 namespace tuvek {
+
+namespace {
+
+#ifndef Q_OS_WIN
+// The logo at the sizes window managers and task bars use: the window carries all of them (about 100 KB),
+// rather than the 512 px logo alone (1 MB) for every one of them to scale down.
+QIcon logoIcon()
+{
+    const QImage logo(QStringLiteral(":/Tuvek/assets/logo.png"));
+    QIcon icon;
+    for (const int side : {16, 24, 32, 48, 64, 128})
+        icon.addPixmap(QPixmap::fromImage(logo.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    return icon;
+}
+#endif
+
+} // namespace
 
 int runApp(int argc, char **argv)
 {
@@ -34,6 +54,13 @@ int runApp(int argc, char **argv)
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("TUVEK JAMB AI"));
     QGuiApplication::setOrganizationName(QStringLiteral("TUVEK"));
+#ifndef Q_OS_WIN
+    // The window's icon is the brand logo, and the desktop matches the window to the menu entry
+    // ("tuvek-jamb-ai.desktop" of the Linux package). On Windows the host gives the window the program's
+    // icon resource.
+    QGuiApplication::setWindowIcon(logoIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("tuvek-jamb-ai"));
+#endif
     prepareApplication();
     NotificationService::instance().init();
     // The running practice session hears of the app going to the background and back.

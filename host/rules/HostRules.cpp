@@ -82,6 +82,17 @@ WindowPlacement physicalPlacement(WindowPlacement logical, unsigned dpi)
     return {scaled(logical.x), scaled(logical.y), scaled(logical.width), scaled(logical.height)};
 }
 
+WindowPlacement keptInWorkArea(WindowPlacement placement, WindowPlacement workArea)
+{
+    if (workArea.width <= 0 || workArea.height <= 0)
+        return placement;
+    placement.width = std::min(placement.width, workArea.width);
+    placement.height = std::min(placement.height, workArea.height);
+    placement.x = std::clamp(placement.x, workArea.x, workArea.x + workArea.width - placement.width);
+    placement.y = std::clamp(placement.y, workArea.y, workArea.y + workArea.height - placement.height);
+    return placement;
+}
+
 std::optional<std::uint32_t> darkModeValue(std::optional<std::uint32_t> appsUseLightTheme)
 {
     if (!appsUseLightTheme)

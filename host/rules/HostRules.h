@@ -46,10 +46,22 @@ inline constexpr WindowPlacement kLogicalWindowPlacement{10, 10, 1280, 720};
 // The logical placement in physical pixels on a monitor of `dpi`: each value times dpi / 96, truncated.
 // A monitor whose DPI is unknown (0) counts as 96 dpi.
 WindowPlacement physicalPlacement(WindowPlacement logical, unsigned dpi);
-inline WindowPlacement windowPlacement(unsigned dpi)
+
+// A placement kept inside a monitor's work area (the monitor without the taskbar and other docked bars),
+// all in physical pixels: no side longer than the work area's, and no part off it (a window that would
+// start before the area starts at its edge; one that would run past its far edge moves back). A placement
+// that fits stays as it is. An empty work area (the system did not say) changes nothing.
+WindowPlacement keptInWorkArea(WindowPlacement placement, WindowPlacement workArea);
+
+// Where the window opens on a monitor of `dpi` with the work area `workArea`: the logical placement in
+// physical pixels, kept inside the work area.
+inline WindowPlacement windowPlacement(unsigned dpi, WindowPlacement workArea)
 {
-    return physicalPlacement(kLogicalWindowPlacement, dpi);
+    return keptInWorkArea(physicalPlacement(kLogicalWindowPlacement, dpi), workArea);
 }
+
+// The program's icon resource (the icon Explorer, the taskbar and the window show).
+inline constexpr int kIconResource = 101;
 
 // The desktop window manager's immersive dark-mode attribute (DWMWA_USE_IMMERSIVE_DARK_MODE).
 inline constexpr std::uint32_t kDarkModeAttribute = 20;

@@ -136,11 +136,52 @@ unsigned monitorDpiAt(POINT point)
     return dpiX;
 }
 
+WindowPlacement monitorWorkAreaAt(POINT point)
+{
+    HMONITOR monitor = MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST);
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (!monitor || !GetMonitorInfoW(monitor, &info))
+        return {};
+    const RECT &work = info.rcWork;
+    return {work.left, work.top, work.right - work.left, work.bottom - work.top};
+}
+
 bool placeWindow(HWND window)
 {
     const POINT origin{kLogicalWindowPlacement.x, kLogicalWindowPlacement.y};
-    const WindowPlacement p = windowPlacement(monitorDpiAt(origin));
+    const WindowPlacement p = windowPlacement(monitorDpiAt(origin), monitorWorkAreaAt(origin));
     return SetWindowPos(window, nullptr, p.x, p.y, p.width, p.height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool applyIcon(HWND window)
+{
+    const UINT dpi = GetDpiForWindow(window);
+    HINSTANCE program = GetModuleHandleW(nullptr);
+    const auto load = [&](int metric) {
+        const int side = GetSystemMetricsForDpi(metric, dpi ? dpi : USER_DEFAULT_SCREEN_DPI);
+        // Shared: the system keeps the icon for the program's life, nothing to free.
+        return static_cast<HICON>(LoadImageW(program, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, side, side,
+                                             LR_DEFAULTCOLOR | LR_SHARED));
+    };
+    HICON bigIcon = load(SM_CXICON);
+    HICON smallIcon = load(SM_CXSMICON);
+    if (bigIcon)
+        SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
+    if (smallIcon)
+        SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+    return bigIcon && smallIcon;
+}
+
+RunningMarker::RunningMarker()
+    : m_mutex(CreateMutexW(nullptr, FALSE, kRunningMarkerName))
+{
+}
+
+RunningMarker::~RunningMarker()
+{
+    if (m_mutex)
+        CloseHandle(m_mutex);
 }
 
 bool setCloaked(HWND window, bool cloaked)

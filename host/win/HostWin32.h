@@ -8,6 +8,8 @@
 #endif
 #include <windows.h>
 
+#include "rules/HostRules.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,9 +58,37 @@ bool isThemeChange(UINT message, LPARAM lParam);
 // The effective DPI of the monitor nearest to `point`; 0 when the system does not say.
 unsigned monitorDpiAt(POINT point);
 
-// Moves and sizes the window to the host's placement on the monitor nearest the placement's origin,
-// without activating it or changing its z-order. Returns the system's success.
+// The work area (the monitor without the taskbar and other docked bars) of the monitor nearest to
+// `point`, in physical pixels; an empty placement when the system does not say.
+WindowPlacement monitorWorkAreaAt(POINT point);
+
+// Moves and sizes the window to the host's placement on the monitor nearest the placement's origin, kept
+// inside that monitor's work area, without activating it or changing its z-order. Returns the system's
+// success.
 bool placeWindow(HWND window);
+
+// Gives the window the program's icon (resource kIconResource) at the sizes of the window's DPI, for its
+// title bar and the taskbar. Returns whether both sizes were found.
+bool applyIcon(HWND window);
+
+// The name of the mutex that marks a running program in the user's session; the installer
+// (host/installer/tuvek-jamb-ai.nsi) looks for the same name.
+inline constexpr wchar_t kRunningMarkerName[] = L"Local\\TUVEK-JAMB-AI-running";
+
+// Marks, for as long as the object lives, that the program runs in this session (a named mutex the
+// installer and the uninstaller look for, so they can ask for the program to be closed first).
+class RunningMarker
+{
+public:
+    RunningMarker();
+    ~RunningMarker();
+    RunningMarker(const RunningMarker &) = delete;
+    RunningMarker &operator=(const RunningMarker &) = delete;
+    bool held() const { return m_mutex != nullptr; }
+
+private:
+    HANDLE m_mutex = nullptr;
+};
 
 // Hides (cloaks) or reveals the window's content without changing its shown state, so that a shown window
 // stays invisible until its first frame is drawn.

@@ -84,6 +84,11 @@ def add_withdrawn(subject, text, options, why):
 
 # ---------------------------------------------------------------- Use of English 2017 (demo)
 ENG17 = [
+    # Two pictures in the two formats besides PNG that question texts carry: a JPEG photograph and a GIF.
+    ("![Sunrise over a market](/static/market-dawn.jpg) ![The market's sign: open 6 am](/static/market-sign.gif)\n\n"
+     "The pictures show the sun rising over a market and the sign on its gate. Choose the option nearest in "
+     "meaning to the word in capitals: The market opens at DAWN.",
+     "daybreak", ["dusk", "noon", "midnight"], "Dawn is the first light of the day, when the sun rises: daybreak."),
     ("Choose the option nearest in meaning to the word in capitals: The trader was FRUGAL with his profits.",
      "thrifty", ["generous", "careless", "boastful"], "Frugal means careful with money, so thrifty is closest."),
     ("Choose the option opposite in meaning to the word in capitals: Her reply was TERSE.",
@@ -96,8 +101,6 @@ ENG17 = [
      "accommodate", ["acommodate", "accomodate", "acomodate"], "Accommodate has a double c and a double m."),
     ("Choose the option nearest in meaning: The manager gave a CANDID account of the loss.",
      "frank", ["secret", "brief", "confused"], "Candid means honest and open, that is frank."),
-    ("Choose the word that has the same vowel sound as the one in 'seat'.",
-     "key", ["set", "sit", "sat"], "'Key' and 'seat' share the long vowel /i:/."),
     ("Fill the gap: She is good ____ solving puzzles.",
      "at", ["in", "on", "for"], "The fixed phrase is 'good at'."),
     ("Choose the option opposite in meaning: The evidence was SCANTY.",

@@ -122,6 +122,7 @@ private slots:
         QCOMPARE(arguments, expected);
     }
 
+    // The logical placement scaled by the monitor's DPI, on a monitor large enough for it.
     void placement_data()
     {
         QTest::addColumn<unsigned>("dpi");
@@ -139,8 +140,50 @@ private slots:
     {
         QFETCH(unsigned, dpi);
         QFETCH(QRect, expected);
-        const WindowPlacement p = windowPlacement(dpi);
+        const WindowPlacement p = windowPlacement(dpi, WindowPlacement{0, 0, 3840, 2160});
         QCOMPARE(QRect(p.x, p.y, p.width, p.height), expected);
+    }
+
+    // DPI × work area: the window never larger than the work area and never starting off it.
+    void placementInWorkArea_data()
+    {
+        QTest::addColumn<unsigned>("dpi");
+        QTest::addColumn<QRect>("workArea");
+        QTest::addColumn<QRect>("expected");
+        const QRect laptop(0, 0, 1920, 1032);      // 1920 x 1080, taskbar of 48 px at the bottom
+        const QRect laptop150(0, 0, 1920, 1008);   // the same at 150 %: the taskbar is 72 px
+        QTest::newRow("100 % on a 1080p laptop: fits") << 96u << laptop << QRect(10, 10, 1280, 720);
+        QTest::newRow("150 % on a 1080p laptop: as large as the work area")
+            << 144u << laptop150 << QRect(0, 0, 1920, 1008);
+        QTest::newRow("125 % on a 1080p laptop: fits") << 120u << laptop << QRect(12, 12, 1600, 900);
+        QTest::newRow("175 % on a 1080p laptop: both sides cut")
+            << 168u << QRect(0, 0, 1920, 996) << QRect(0, 0, 1920, 996);
+        QTest::newRow("100 % on 1366 x 768 with a 40 px taskbar: moved up, size kept")
+            << 96u << QRect(0, 0, 1366, 728) << QRect(10, 8, 1280, 720);
+        QTest::newRow("125 % on 1366 x 768: the work area") << 120u << QRect(0, 0, 1366, 728)
+                                                           << QRect(0, 0, 1366, 728);
+        QTest::newRow("100 % on 1280 x 720 with a taskbar: width kept, height cut")
+            << 96u << QRect(0, 0, 1280, 680) << QRect(0, 0, 1280, 680);
+        QTest::newRow("taskbar on the left: starts at the work area's edge")
+            << 96u << QRect(62, 0, 1858, 1080) << QRect(62, 10, 1280, 720);
+        QTest::newRow("taskbar at the top") << 144u << QRect(0, 72, 2560, 1528) << QRect(15, 72, 1920, 1080);
+        QTest::newRow("200 % on 2560 x 1600: wider than the work area")
+            << 192u << QRect(0, 0, 2560, 1540) << QRect(0, 20, 2560, 1440);
+        QTest::newRow("a monitor left of the primary one")
+            << 96u << QRect(-1920, 0, 1920, 1040) << QRect(-1280, 10, 1280, 720);
+        QTest::newRow("no work area known: scaled only") << 144u << QRect() << QRect(15, 15, 1920, 1080);
+    }
+
+    void placementInWorkArea()
+    {
+        QFETCH(unsigned, dpi);
+        QFETCH(QRect, workArea);
+        QFETCH(QRect, expected);
+        const WindowPlacement area{workArea.x(), workArea.y(), workArea.width(), workArea.height()};
+        const WindowPlacement p = windowPlacement(dpi, area);
+        QCOMPARE(QRect(p.x, p.y, p.width, p.height), expected);
+        if (!workArea.isEmpty())
+            QVERIFY(workArea.contains(QRect(p.x, p.y, p.width, p.height)));
     }
 
     void theme_data()

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkRequest>
+#include <QSslConfiguration>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -32,7 +33,7 @@ bool ServiceProcess::start(const QStringList &extraArgs)
     if (!m_process.canReadLine())
         return false;
     m_base = QUrl(QString::fromUtf8(m_process.readLine()).trimmed());
-    return m_base.isValid() && m_base.scheme() == QLatin1String("http");
+    return m_base.isValid() && (m_base.scheme() == QLatin1String("http") || m_base.scheme() == QLatin1String("https"));
 }
 
 void ServiceProcess::stop()
@@ -112,6 +113,11 @@ HttpResult ServiceProcess::send(const QByteArray &verb, const QUrl &url, const Q
         req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         req.setRawHeader(it.key(), it.value());
+    if (!m_caCertificates.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(m_caCertificates);
+        req.setSslConfiguration(tls);
+    }
     QElapsedTimer timer;
     timer.start();
     QNetworkReply *reply = verb == "POST" ? m_nam.post(req, body) : m_nam.get(req);
@@ -122,6 +128,7 @@ HttpResult ServiceProcess::send(const QByteArray &verb, const QUrl &url, const Q
     r.elapsedMs = timer.elapsed();
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.error = reply->error();
+    r.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     if (reply->isOpen())
         r.raw = reply->readAll();
     r.json = QJsonDocument::fromJson(r.raw).object();

@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QSslCertificate>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
@@ -18,6 +19,7 @@ struct HttpResult
     int status = 0;                                    // 0 when no HTTP reply arrived
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QByteArray raw;
+    QByteArray contentType;                            // send() only
     QJsonObject json;                                  // the body when it is a JSON object
     qint64 elapsedMs = 0;
 
@@ -39,6 +41,13 @@ public:
     // (state.log, one change per line) laid over it, in the snapshot's shape.
     QJsonObject storedState() const;
     QUrl base() const { return m_base; }
+    // The authorities trusted for an HTTPS service (instead of the system's); none: the system's.
+    // Connections made under the former ones are not reused.
+    void setCaCertificates(const QList<QSslCertificate> &certificates)
+    {
+        m_caCertificates = certificates;
+        m_nam.clearConnectionCache();
+    }
     QString dataDir() const { return m_dataDir; }
 
     HttpResult get(const QString &path, const QUrlQuery &query = {}, const QHash<QByteArray, QByteArray> &headers = {},
@@ -65,6 +74,7 @@ private:
     QProcess m_process;
     QUrl m_base;
     QNetworkAccessManager m_nam;
+    QList<QSslCertificate> m_caCertificates;
 };
 
 } // namespace tuvek::test

@@ -2,10 +2,12 @@
 #include "RefServiceChecks.h"
 #include "ServiceProcess.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkInterface>
 #include <QProcess>
+#include <QSslCertificate>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +24,13 @@ private slots:
     void controlRefusesOtherPeers();
     void restartKeepsAccountsAndSessions();
     void syntheticPackIsAPack();
+    void servesHttpsWithTheGivenCertificate();
+    void tlsFlagsAreCheckedAtStart_data();
+    void tlsFlagsAreCheckedAtStart();
+
+private:
+    QTemporaryDir m_certs;
+    bool makeCertificates();
 };
 
 void TestRefServiceControl::faultSwitches()
@@ -245,6 +254,70 @@ void TestRefServiceControl::syntheticPackIsAPack()
     }
     QCOMPARE(generate("3"), out);
     QVERIFY(generate("4") != out);
+}
+
+// The run's certificates (scripts/make-test-certificates.sh), made once.
+bool TestRefServiceControl::makeCertificates()
+{
+    if (QFile::exists(m_certs.filePath("server.pem")))
+        return true;
+    QProcess make;
+    make.setProcessChannelMode(QProcess::ForwardedChannels);
+    make.start("bash", {qEnvironmentVariable("TUVEK_SOURCE_DIR") + "/scripts/make-test-certificates.sh", m_certs.path()});
+    return make.waitForFinished(120000) && make.exitStatus() == QProcess::NormalExit && make.exitCode() == 0;
+}
+
+// With --tls-cert and --tls-key the service speaks HTTPS; a client trusts it only through the run's authority.
+void TestRefServiceControl::servesHttpsWithTheGivenCertificate()
+{
+    QVERIFY(makeCertificates());
+    const QList<QSslCertificate> authority = QSslCertificate::fromPath(m_certs.filePath("ca.pem"));
+    QCOMPARE(authority.size(), 1);
+
+    ServiceProcess service;
+    QVERIFY(service.start({"--tls-cert", m_certs.filePath("server.pem"), "--tls-key", m_certs.filePath("server.key")}));
+    QCOMPARE(service.base().scheme(), QStringLiteral("https"));
+    // The system does not know the run's authority: the handshake fails and nothing is answered.
+    HttpResult r = service.get("/static/market-sign.gif");
+    QCOMPARE(r.error, QNetworkReply::SslHandshakeFailedError);
+    QCOMPARE(r.status, 0);
+    service.setCaCertificates(authority);
+    r = service.post("/app/v1/auth/login", {{"phone", "08030000001"}, {"password", "practice123"}});
+    QCOMPARE(r.error, QNetworkReply::NoError);
+    QCOMPARE(r.status, 200);
+    QVERIFY(!r.json.value("access_token").toString().isEmpty());
+
+    // A certificate that signs itself is refused even by a client that trusts the run's authority.
+    ServiceProcess untrusted;
+    QVERIFY(untrusted.start({"--tls-cert", m_certs.filePath("untrusted.pem"), "--tls-key", m_certs.filePath("untrusted.key")}));
+    untrusted.setCaCertificates(authority);
+    r = untrusted.get("/static/market-sign.gif");
+    QCOMPARE(r.error, QNetworkReply::SslHandshakeFailedError);
+}
+
+void TestRefServiceControl::tlsFlagsAreCheckedAtStart_data()
+{
+    QTest::addColumn<QStringList>("flags");
+    QTest::newRow("certificate without key") << QStringList{"--tls-cert", "server.pem"};
+    QTest::newRow("key without certificate") << QStringList{"--tls-key", "server.key"};
+    QTest::newRow("no such certificate") << QStringList{"--tls-cert", "missing.pem", "--tls-key", "server.key"};
+    QTest::newRow("the key given as certificate") << QStringList{"--tls-cert", "server.key", "--tls-key", "server.key"};
+    QTest::newRow("the certificate given as key") << QStringList{"--tls-cert", "server.pem", "--tls-key", "server.pem"};
+}
+
+void TestRefServiceControl::tlsFlagsAreCheckedAtStart()
+{
+    QFETCH(QStringList, flags);
+    QVERIFY(makeCertificates());
+    for (QString &flag : flags)
+        if (!flag.startsWith("--"))
+            flag = m_certs.filePath(flag);
+    QTemporaryDir data;
+    QProcess p;
+    p.start(QStringLiteral(TUVEK_REFSERVICE_PATH), QStringList{"--port", "0", "--data", data.path()} + flags);
+    QVERIFY(p.waitForFinished(15000));
+    QCOMPARE(p.exitCode(), 2);
+    QVERIFY(p.readAllStandardOutput().isEmpty()); // no address: nothing listens
 }
 
 QTEST_GUILESS_MAIN(TestRefServiceControl)

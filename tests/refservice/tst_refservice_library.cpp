@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
 
@@ -18,6 +20,9 @@ private slots:
     void documentNamesLeavingTheFolderAreRefused_data();
     void documentNamesLeavingTheFolderAreRefused();
     void messagesAndMarketers();
+    void staticPictures_data();
+    void staticPictures();
+    void everyPictureOfTheBankIsServed();
 
 private:
     ServiceProcess m_service;
@@ -136,3 +141,55 @@ void TestRefServiceLibrary::messagesAndMarketers()
 
 QTEST_GUILESS_MAIN(TestRefServiceLibrary)
 #include "tst_refservice_library.moc"
+
+// Question pictures come in the three formats question texts carry, each with its own type.
+void TestRefServiceLibrary::staticPictures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QByteArray>("magic");
+    QTest::newRow("PNG diagram") << "bar-chart-scores.png" << 200 << QByteArray("image/png") << QByteArray("\x89PNG");
+    QTest::newRow("JPEG picture") << "market-dawn.jpg" << 200 << QByteArray("image/jpeg") << QByteArray("\xFF\xD8\xFF");
+    QTest::newRow("GIF picture") << "market-sign.gif" << 200 << QByteArray("image/gif") << QByteArray("GIF89a");
+    QTest::newRow("unknown picture") << "market-dusk.jpg" << 404 << QByteArray() << QByteArray();
+    QTest::newRow("another type") << "market-dawn.svg" << 404 << QByteArray() << QByteArray();
+    QTest::newRow("suffix in capitals") << "market-dawn.JPG" << 404 << QByteArray() << QByteArray();
+    QTest::newRow("leaving the folder") << "..%2Fbank%2Fbank.json" << 404 << QByteArray() << QByteArray();
+}
+
+void TestRefServiceLibrary::staticPictures()
+{
+    QFETCH(QString, name);
+    QFETCH(int, status);
+    QFETCH(QByteArray, type);
+    QFETCH(QByteArray, magic);
+    const HttpResult r = m_service.send("GET", m_service.base().resolved(QUrl::fromEncoded("/static/" + name.toLatin1())), {}, {});
+    QCOMPARE(r.status, status);
+    if (status == 200) {
+        QCOMPARE(r.contentType, type);
+        QVERIFY(r.raw.startsWith(magic));
+    }
+}
+
+// A picture a question names but the service lacks would show as a broken image in every session.
+void TestRefServiceLibrary::everyPictureOfTheBankIsServed()
+{
+    QFile f(qEnvironmentVariable("TUVEK_SOURCE_DIR") + "/refservice/bank/bank.json");
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    // Up to the end of the address: a closing parenthesis, a quote or a space.
+    static const QRegularExpression picture(QStringLiteral("(/static/[^\\)\"' ]+)"));
+    QSet<QString> paths;
+    for (const auto &v : QJsonDocument::fromJson(f.readAll()).object().value("questions").toArray()) {
+        const QJsonObject q = v.toObject();
+        QString texts = q.value("question_text").toString() + q.value("explanation").toString();
+        for (const auto &option : q.value("options").toObject())
+            texts += option.toString();
+        for (auto it = picture.globalMatch(texts); it.hasNext();)
+            paths.insert(it.next().captured(1));
+    }
+    QVERIFY(paths.contains("/static/market-dawn.jpg"));
+    QVERIFY(paths.contains("/static/market-sign.gif"));
+    for (const QString &path : std::as_const(paths))
+        QVERIFY2(m_service.get(path).status == 200, qPrintable(path));
+}

@@ -83,12 +83,18 @@ int main()
     check(isThemeChange(WM_DWMCOLORIZATIONCOLORCHANGED, 0), "WM_DWMCOLORIZATIONCOLORCHANGED does");
 
     const unsigned dpi = monitorDpiAt(POINT{10, 10});
-    const WindowPlacement placement = windowPlacement(dpi);
-    std::printf("monitor DPI at (10, 10): %u -> placement (%d, %d) %d x %d\n", dpi, placement.x, placement.y,
+    const WindowPlacement workArea = monitorWorkAreaAt(POINT{10, 10});
+    const WindowPlacement placement = windowPlacement(dpi, workArea);
+    std::printf("monitor at (10, 10): %u dpi, work area (%d, %d) %d x %d -> placement (%d, %d) %d x %d\n", dpi,
+                workArea.x, workArea.y, workArea.width, workArea.height, placement.x, placement.y,
                 placement.width, placement.height);
+    check(workArea.width > 0 && workArea.height > 0, "the monitor's work area is known");
     for (const std::string &a : own) {
         if (a.starts_with("--expect-dpi="))
             check(std::to_string(dpi) == a.substr(13), "the monitor's DPI is the one the system was set to");
+        if (a.starts_with("--expect-work-area="))
+            check(std::to_string(workArea.width) + "x" + std::to_string(workArea.height) == a.substr(19),
+                  "the work area is the one the display gives");
     }
 
     WNDCLASSW windowClass{};
@@ -108,11 +114,28 @@ int main()
         check(rect.left == placement.x && rect.top == placement.y && rect.right - rect.left == placement.width
                   && rect.bottom - rect.top == placement.height,
               "the window stands where the placement says");
+        check(rect.left >= workArea.x && rect.top >= workArea.y && rect.right <= workArea.x + workArea.width
+                  && rect.bottom <= workArea.y + workArea.height,
+              "the window lies inside the work area");
+        check(applyIcon(window), "the icon resource 101 loads at the window's two icon sizes");
+        check(SendMessageW(window, WM_GETICON, ICON_BIG, 0) && SendMessageW(window, WM_GETICON, ICON_SMALL, 0),
+              "the window carries the icon");
         std::printf("dark-mode attribute set: %s\n", applyTheme(window) ? "yes" : "no (unreadable or refused)");
         std::printf("cloak / uncloak: %s / %s\n", setCloaked(window, true) ? "yes" : "refused",
                     setCloaked(window, false) ? "yes" : "refused");
         DestroyWindow(window);
     }
+
+    {
+        const RunningMarker running;
+        check(running.held(), "the running marker is made");
+        HANDLE seen = OpenMutexW(SYNCHRONIZE, FALSE, kRunningMarkerName);
+        check(seen != nullptr, "another process finds the running marker by its name");
+        if (seen)
+            CloseHandle(seen);
+    }
+    HANDLE gone = OpenMutexW(SYNCHRONIZE, FALSE, kRunningMarkerName);
+    check(gone == nullptr, "the running marker is gone with its object");
 
     std::printf("exit codes: closed %d, window failed %d, view failed %d\n", exitCode(HostOutcome::Closed),
                 exitCode(HostOutcome::WindowFailed), exitCode(HostOutcome::ViewFailed));
