@@ -15,6 +15,7 @@
 #include "support/TestServer.h"
 #include "support/WindowInput.h"
 
+#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QHash>
 #include <QMetaMethod>
@@ -216,6 +217,19 @@ Scene sceneOf(QQuickWindow *window)
     return s;
 }
 
+// True while a screen of the window is signing out (a backend's `loggingOut`): its request to the service
+// is still on its way, and its answer ends the sign-in whatever screen is open by then.
+bool signingOut(QQuickItem *item)
+{
+    for (QObject *child : item->children())
+        if (!qobject_cast<QQuickItem *>(child) && child->property("loggingOut").toBool())
+            return true;
+    for (QQuickItem *child : item->childItems())
+        if (signingOut(child))
+            return true;
+    return false;
+}
+
 } // namespace
 
 class TestCrawler : public QObject
@@ -305,7 +319,7 @@ private Q_SLOTS:
             }
             const QString control = describeControl(item);
             const bool currentChoice = isCurrentChoice(item);
-            scrollIntoView(item);
+            bringIntoView(item);
             m_animations.settle(0);
             const QRectF shown = shownRect(item);
             if (shown.width() < 1 || shown.height() < 1) {
@@ -320,6 +334,12 @@ private Q_SLOTS:
             watch.watch(m_window, item);
             QTest::mouseClick(m_window, Qt::LeftButton, {}, shown.center().toPoint());
             m_animations.settle(250);
+            // A sign-out is over when its request has come back: the next fresh state must not be signed
+            // out by a request of this one.
+            QDeadlineTimer signOutEnds(30000);
+            while (signingOut(m_window->contentItem()) && !signOutEnds.hasExpired())
+                m_animations.settle(20);
+            QVERIFY2(!signingOut(m_window->contentItem()), qPrintable(control + ": the sign-out never ended"));
             watch.stop();
             ++m_pressed;
             const Scene after = sceneOf(m_window);

@@ -18,7 +18,7 @@ bool isFlickable(const QQuickItem *item)
 
 } // namespace
 
-void scrollIntoView(QQuickItem *item)
+void bringIntoView(QQuickItem *item)
 {
     tuvek::scrollIntoView(item);
 }
@@ -49,7 +49,7 @@ bool clickInWindow(QQuickItem *item, QString *why)
         return fail(QStringLiteral("not visible"));
     if (!item->isEnabled())
         return fail(QStringLiteral("not enabled"));
-    scrollIntoView(item);
+    bringIntoView(item);
     QTest::qWait(1); // let the scrolled content be laid out
     const QRectF shown = shownRect(item);
     if (shown.width() < 1 || shown.height() < 1)

@@ -13,7 +13,7 @@ namespace tuvek::test {
 
 // Scrolls every Flickable around `item` (innermost first) until the item is inside each of them, as the
 // app does for the keyboard focus.
-void scrollIntoView(QQuickItem *item);
+void bringIntoView(QQuickItem *item);
 // The part of `item` that is shown, in window coordinates: inside the window and inside every clipping
 // or scrolling ancestor. Empty when nothing of it can be seen.
 QRectF shownRect(QQuickItem *item);
