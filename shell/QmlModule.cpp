@@ -1,6 +1,7 @@
 #include "shell/QmlModule.h"
 
 #include "features/practice/ImagePrecache.h"
+#include "widgets/ButtonKeys.h"
 
 #include <QQmlEngine>
 
@@ -22,5 +23,7 @@ void ensureQmlModule(QQmlEngine &engine)
     engine.addImportPath(QStringLiteral("qrc:/"));
     // Question images are fetched through the engine and kept in a disk cache.
     installQuestionImageCache(engine);
+    // Return and Enter press the focused button in every window of the app.
+    ButtonKeys::install();
 }
 } // namespace tuvek

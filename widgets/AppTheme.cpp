@@ -27,6 +27,8 @@ void AppThemeData::setColours(bool on)
         textMuted = QColor(0x6B, 0x72, 0x80);
         border = QColor(0xE5, 0xE7, 0xEB);
         onPrimary = QColor(0xFF, 0xFF, 0xFF);
+        listHighlight = primary;
+        listHighlightText = onPrimary;
         focusRing = primary;
         focusRingWidth = 2;
         optionBorder = 1;
@@ -50,6 +52,8 @@ void AppThemeData::setColours(bool on)
         textMuted = QColor(0x37, 0x41, 0x51);
         border = QColor(0x37, 0x41, 0x51);
         onPrimary = QColor(0xFF, 0xFF, 0xFF);
+        listHighlight = QColor(0x00, 0x00, 0x00);
+        listHighlightText = QColor(0xFF, 0xFF, 0xFF);
         focusRing = QColor(0x00, 0x00, 0x00);
         focusRingWidth = 3;
         optionBorder = 2;

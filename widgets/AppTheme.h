@@ -29,6 +29,9 @@ class AppThemeData : public QObject
     Q_PROPERTY(QColor textMuted MEMBER textMuted NOTIFY changed)
     Q_PROPERTY(QColor border MEMBER border NOTIFY changed)
     Q_PROPERTY(QColor onPrimary MEMBER onPrimary NOTIFY changed)
+    // The highlighted entry of a drop-down list (the one the arrows or the pointer are on).
+    Q_PROPERTY(QColor listHighlight MEMBER listHighlight NOTIFY changed)
+    Q_PROPERTY(QColor listHighlightText MEMBER listHighlightText NOTIFY changed)
     // Accessibility: the ring around the control that has the keyboard focus, and how answer options and
     // other choices show their state besides colour (border weight; the high-contrast look adds an icon).
     Q_PROPERTY(bool highContrast MEMBER highContrast NOTIFY changed)
@@ -78,6 +81,8 @@ public:
     QColor textSecondary{0x6B, 0x72, 0x80};
     QColor textMuted{0x6B, 0x72, 0x80}; // hints must still read at 4.5:1
     QColor border{0xE5, 0xE7, 0xEB};
+    QColor listHighlight{0x1E, 0x3A, 0x8A};
+    QColor listHighlightText{0xFF, 0xFF, 0xFF};
     QColor onPrimary{0xFF, 0xFF, 0xFF};
 
     bool highContrast = false;

@@ -72,6 +72,11 @@ ExamKeyboard::Action ExamKeyboard::decide(int key, Qt::KeyboardModifiers modifie
         return Action::Previous;
     case Qt::Key_S:
         return Action::Submit;
+    case Qt::Key_J:
+        return Action::Jump;
+    case Qt::Key_Question:
+    case Qt::Key_F1:
+        return Action::KeyMap;
     case Qt::Key_Escape:
     case Qt::Key_Back:
         return Action::Back;
@@ -85,12 +90,17 @@ bool ExamKeyboard::popupOpen(QQuickWindow *window)
     if (!window)
         return false;
     const QList<QQuickItem *> top = window->contentItem()->childItems();
-    for (QQuickItem *item : top) {
-        if (!item->inherits("QQuickOverlay"))
+    for (QQuickItem *overlay : top) {
+        if (!overlay->inherits("QQuickOverlay"))
             continue;
-        const QList<QQuickItem *> popups = item->childItems();
-        for (QQuickItem *p : popups) {
-            if (p->isVisible())
+        if (overlay->isAncestorOf(window->activeFocusItem()))
+            return true;
+        const QList<QQuickItem *> children = overlay->childItems();
+        for (QQuickItem *child : children) {
+            if (!child->isVisible())
+                continue;
+            // Anything in the overlay besides the popups themselves is the dimmer of a modal popup.
+            if (!child->inherits("QQuickPopupItem") || child->hasFocus())
                 return true;
         }
     }
@@ -150,6 +160,12 @@ bool ExamKeyboard::eventFilter(QObject *watched, QEvent *event)
         break;
     case Action::Back:
         Q_EMIT back();
+        break;
+    case Action::Jump:
+        Q_EMIT jump();
+        break;
+    case Action::KeyMap:
+        Q_EMIT keyMap();
         break;
     }
     return true;

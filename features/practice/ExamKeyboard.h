@@ -9,17 +9,20 @@
 namespace tuvek {
 
 // The examination's keyboard, as in the computer-based test: A to D answer, N next, P previous, S opens
-// the submit dialog; while that dialog is open, Y confirms and R returns. It watches every key press of
-// the page's window (an application-wide filter) and takes the ones it acts on.
+// the submit dialog, J the jump sheet, ? and F1 the key map; while the submit dialog is open, Y confirms
+// and R returns. It watches every key press of the page's window (an application-wide filter) and takes
+// the ones it acts on.
 //
 // Rules, in order: only key presses count (repeats and releases do not); Control, Alt and Meta keep a key
 // from acting (Shift and Caps Lock do not matter: keys are matched by the letter they stand for). With
 // the submit dialog open, the first Y or R acts and every later key is swallowed until the dialog
-// closes; other keys pass. Otherwise nothing acts while the page is not the top-most screen, a dialog or
-// sheet is over it, or the focus is in a text field or in an item that takes typed keys itself (one that
-// declares `takesTypedKeys: true`, the calculator): the keys then go there, Escape included. Letters are swallowed while answers are locked, and a
-// letter the current question has no option for does nothing. Escape (and the Back key) on the bare
-// page is the platform's back action, which the page turns into its leave question.
+// closes; other keys pass. Otherwise nothing acts while the page is not the top-most screen, a popup
+// that takes the keyboard (a dialog, a sheet, a menu: modal or focused) is over it, or the focus is in a
+// text field or in an item that takes typed keys itself (one that declares `takesTypedKeys: true`, the
+// calculator): the keys then go there, Escape included. Tooltips never stop the keys. Letters are
+// swallowed while answers are locked, and a letter the current question has no option for does nothing.
+// Escape (and the Back key) on the bare page is the platform's back action, which the page turns into its
+// leave question.
 class ExamKeyboard : public QObject
 {
     Q_OBJECT
@@ -33,13 +36,13 @@ class ExamKeyboard : public QObject
     Q_PROPERTY(QStringList optionLetters MEMBER m_optionLetters NOTIFY optionLettersChanged)
 
 public:
-    enum class Action { Pass, Swallow, Answer, Next, Previous, Submit, Confirm, Return, Back };
+    enum class Action { Pass, Swallow, Answer, Next, Previous, Submit, Confirm, Return, Back, Jump, KeyMap };
     Q_ENUM(Action)
 
     // What the page looks like when a key arrives.
     struct Situation {
         bool pageShown = true;
-        bool somethingOver = false;     // a dialog or sheet covers the page
+        bool somethingOver = false;     // a dialog, sheet or menu takes the keyboard
         bool typingFocused = false;     // a text field or the calculator has the focus
     };
 
@@ -55,7 +58,9 @@ public:
     bool submitDialogOpen() const { return m_submitDialogOpen; }
     void setSubmitDialogOpen(bool open);
 
-    // True when a popup (dialog, sheet, menu) is open over the window's content.
+    // True when a popup that takes the keyboard (a dialog, sheet or menu: modal, or holding the focus)
+    // is open over the window's content. Tooltips and other popups that leave the focus where it is do
+    // not count.
     static bool popupOpen(QQuickWindow *window);
     // True when the window's focused item is a text field or lies inside one, or inside an item whose
     // `takesTypedKeys` property is true.
@@ -69,6 +74,8 @@ Q_SIGNALS:
     void confirm();
     void returnToExam();
     void back();
+    void jump();
+    void keyMap();
 
     void pageChanged();
     void pageActiveChanged();

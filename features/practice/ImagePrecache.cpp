@@ -1,5 +1,7 @@
 #include "features/practice/ImagePrecache.h"
 
+#include "features/practice/widgets/QuestionImageSizes.h"
+
 #include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
@@ -91,8 +93,15 @@ ImagePrecache::ImagePrecache(QNetworkAccessManager *network, QObject *parent)
 {
 }
 
+ImagePrecache::~ImagePrecache()
+{
+    for (const QString &address : std::as_const(m_queue))
+        QuestionImageSizes::instance().fetchFailed(address);
+}
+
 void ImagePrecache::add(const QStringList &urls)
 {
+    QuestionImageSizes::instance().expect(urls);
     m_queue.append(urls);
     pump();
 }
@@ -100,11 +109,19 @@ void ImagePrecache::add(const QStringList &urls)
 void ImagePrecache::pump()
 {
     while (m_network && m_running < workers && !m_queue.isEmpty()) {
-        QNetworkRequest request{QUrl(m_queue.takeFirst())};
+        const QString address = m_queue.takeFirst();
+        QNetworkRequest request{QUrl(address)};
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
         QNetworkReply *reply = m_network->get(request);
         ++m_running;
         connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+        // The picture's size, so that a wide one is fitted to the question at once.
+        connect(reply, &QNetworkReply::finished, reply, [reply, address] {
+            if (reply->error() == QNetworkReply::NoError)
+                QuestionImageSizes::instance().learn(address, reply->readAll());
+            else
+                QuestionImageSizes::instance().fetchFailed(address);
+        });
         connect(reply, &QNetworkReply::finished, this, [this] {
             --m_running;
             pump();

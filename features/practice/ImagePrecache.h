@@ -19,6 +19,8 @@ public:
     static constexpr int workers = 3;
 
     ImagePrecache(QNetworkAccessManager *network, QObject *parent = nullptr);
+    // The addresses never started are left to be asked for again.
+    ~ImagePrecache() override;
 
     void add(const QStringList &urls);
     int running() const { return m_running; }

@@ -34,6 +34,21 @@ Page {
             questionArea.contentY = Math.max(0, Math.min(top + item.height + 8 - questionArea.height,
                                                          questionArea.contentHeight - questionArea.height))
     }
+    // Scrolls the option of `letter` into view (an answer given by key may be below the fold).
+    function revealOption(letter) {
+        for (let i = 0; i < optionRepeater.count; ++i) {
+            const tile = optionRepeater.itemAt(i)
+            if (tile && tile.letter === letter)
+                reveal(tile)
+        }
+    }
+    function answerByKey(letter) {
+        backend.answer(letter)
+        Qt.callLater(revealOption, letter)
+    }
+    function openKeyMap() {
+        keyMapSheet.createObject(screen).open()
+    }
     function closeCalculator() {
         if (!calculatorOpen)
             return
@@ -55,6 +70,7 @@ Page {
             objectName: "closeButton"
             iconName: "close"
             tip: "Leave"
+            enabled: !backend.leaving
             onClicked: backend.confirmExit()
         }
         actions: [
@@ -89,13 +105,15 @@ Page {
         answersLocked: backend.feedbackShown
         submitDialogOpen: backend.submitDialogOpen
         optionLetters: backend.optionLetters
-        onAnswer: (letter) => backend.answer(letter)
+        onAnswer: (letter) => screen.answerByKey(letter)
         onNext: backend.advance()
         onPrevious: backend.previous()
         onSubmit: backend.openSubmitDialog()
         onConfirm: backend.closeSubmitDialog("Y")
         onReturnToExam: backend.closeSubmitDialog("R")
         onBack: backend.backAction()
+        onJump: backend.openJumpSheet()
+        onKeyMap: screen.openKeyMap()
     }
 
     Connections {
@@ -143,7 +161,7 @@ Page {
             TimerBar {
                 objectName: "timerBar"
                 remaining: backend.secondsRemaining
-                total: 7200
+                total: backend.durationSeconds > 0 ? backend.durationSeconds : 7200
                 Layout.fillWidth: true
             }
             // Never more than half the row: the time stays readable.
@@ -265,6 +283,7 @@ Page {
                     }
 
                     Repeater {
+                        id: optionRepeater
                         model: backend.options
                         OptionTile {
                             objectName: "option_" + modelData.letter
@@ -273,7 +292,7 @@ Page {
                             optionText: modelData.text
                             optionState: backend.optionStates[index] !== undefined ? backend.optionStates[index] : OptionState.Idle
                             chosen: backend.shownAnswer === modelData.letter
-                            enabled: !backend.feedbackShown && !backend.loading
+                            enabled: !backend.feedbackShown && !backend.loading && !backend.leaving
                             onTapped: backend.answer(modelData.letter)
                             onActiveFocusChanged: if (activeFocus) screen.reveal(this)
                         }
@@ -284,6 +303,17 @@ Page {
                         width: parent.width
                         correct: backend.answerCorrect
                         explanation: backend.explanation
+                    }
+
+                    // The examination's keys, quietly, under the question.
+                    Label {
+                        objectName: "keyMapLine"
+                        width: parent.width
+                        topPadding: 6
+                        text: "Keys: A\u2013D answer \u00b7 N next \u00b7 P previous \u00b7 J jump \u00b7 S submit \u00b7 ? all keys"
+                        wrapMode: Text.Wrap
+                        font.pixelSize: Math.round(12 * AppTheme.light.textScale)
+                        color: "#6B7280"
                     }
                 }
             }
@@ -331,9 +361,28 @@ Page {
                 color: "#F9FAFB"
                 border.color: "#E5E7EB"
                 Flickable {
+                    id: sideFlick
+                    objectName: "sideNavigatorArea"
                     anchors.fill: parent
                     anchors.margins: 16
                     contentHeight: sideColumn.implicitHeight
+                    // Keeps the current question's cell in view as the candidate moves.
+                    function followCurrent() {
+                        const cell = sideNavigatorCells.cellFor(backend.number)
+                        if (!cell || !visible)
+                            return
+                        const top = cell.mapToItem(sideColumn, 0, 0).y
+                        if (top < contentY)
+                            contentY = Math.max(0, top - 8)
+                        else if (top + cell.height > contentY + height)
+                            contentY = Math.min(top + cell.height + 8 - height, Math.max(0, contentHeight - height))
+                    }
+                    onHeightChanged: Qt.callLater(followCurrent)
+                    onVisibleChanged: Qt.callLater(followCurrent)
+                    Connections {
+                        target: backend
+                        function onQuestionChanged() { Qt.callLater(sideFlick.followCurrent) }
+                    }
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
                     Column {
@@ -348,6 +397,7 @@ Page {
                         }
                         NavigatorLegend { width: parent.width }
                         QuestionNavigator {
+                            id: sideNavigatorCells
                             width: parent.width
                             total: backend.total
                             current: backend.number
@@ -374,21 +424,21 @@ Page {
                     objectName: "previousButton"
                     iconName: "arrow_back"
                     tip: "Previous (P)"
-                    enabled: !backend.loading && backend.hasPrevious
+                    enabled: !backend.loading && !backend.leaving && backend.hasPrevious
                     onClicked: backend.previous()
                 }
                 ActionIconButton {
                     objectName: "skipButton"
                     iconName: "skip_next"
                     tip: "Skip"
-                    enabled: !backend.loading
+                    enabled: !backend.loading && !backend.leaving
                     onClicked: backend.advance()
                 }
                 ActionIconButton {
                     objectName: "jumpButton"
                     iconName: "my_location"
-                    tip: "Jump"
-                    enabled: !backend.loading
+                    tip: "Jump (J)"
+                    enabled: !backend.loading && !backend.leaving
                     onClicked: backend.openJumpSheet()
                 }
                 ActionIconButton {
@@ -404,7 +454,7 @@ Page {
                     visible: !screen.wide
                     iconName: "apps"
                     tip: "Questions"
-                    enabled: !backend.loading
+                    enabled: !backend.loading && !backend.leaving
                     onClicked: navigatorSheet.createObject(screen).open()
                 }
                 Item { Layout.fillWidth: true }
@@ -412,7 +462,7 @@ Page {
                     id: submitButton
                     objectName: "submitButton"
                     text: backend.timed ? "Submit" : "Done"
-                    enabled: !backend.loading
+                    enabled: !backend.loading && !backend.leaving
                     focusPolicy: Qt.TabFocus
                     implicitHeight: 42
                     leftPadding: 16
@@ -441,10 +491,53 @@ Page {
                     focusPolicy: Qt.TabFocus
                     implicitHeight: 42
                     Layout.leftMargin: 6
-                    enabled: !backend.loading && backend.nextEnabled
+                    enabled: !backend.loading && !backend.leaving && backend.nextEnabled
                     onClicked: backend.advance()
                 }
             }
+        }
+    }
+
+    // After "Leave": the last answers are on their way; the page takes nothing more and says so.
+    Rectangle {
+        objectName: "leavingOverlay"
+        anchors.fill: parent
+        visible: backend.leaving
+        color: Qt.rgba(1, 1, 1, 0.88)
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: leavingText.text
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+            acceptedButtons: Qt.AllButtons
+            onWheel: (wheel) => wheel.accepted = true
+        }
+        Column {
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 48, 360)
+            spacing: 12
+            BusyIndicator {
+                anchors.horizontalCenter: parent.horizontalCenter
+                running: backend.leaving
+            }
+            Label {
+                id: leavingText
+                objectName: "leavingText"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: "Leaving\u2026 sending your last answers."
+                font.pixelSize: Math.round(15 * AppTheme.light.textScale)
+                color: PracticeLook.text
+            }
+        }
+    }
+
+    Component {
+        id: keyMapSheet
+        KeyMapSheet {
+            timed: backend.timed
+            onClosed: destroy()
         }
     }
 

@@ -105,6 +105,10 @@ void PracticeScreenBackend::sync()
         Q_EMIT questionChanged();
     if (answerMoved)
         Q_EMIT answerChanged();
+    if (m_session.durationSeconds() != m_durationSeconds && m_session.durationSeconds() > 0) {
+        m_durationSeconds = m_session.durationSeconds();
+        Q_EMIT durationSecondsChanged();
+    }
     if (st.secondsRemaining() != m_secondsRemaining) {
         m_secondsRemaining = st.secondsRemaining();
         Q_EMIT secondsRemainingChanged();
@@ -140,7 +144,12 @@ void PracticeScreenBackend::sync()
 
 QQuickItem *PracticeScreenBackend::screen() const
 {
-    return qobject_cast<QQuickItem *>(parent());
+    // Declared in the page, the backend hangs below the page's content item, which belongs to no QML
+    // engine: the page is the first item above it that does.
+    QQuickItem *item = qobject_cast<QQuickItem *>(parent());
+    while (item && !qmlEngine(item))
+        item = item->parentItem();
+    return item;
 }
 
 QObject *PracticeScreenBackend::openScreenDialog(const QString &file, const QVariantMap &properties)
@@ -150,14 +159,14 @@ QObject *PracticeScreenBackend::openScreenDialog(const QString &file, const QVar
 
 void PracticeScreenBackend::answer(const QString &letter)
 {
-    if (m_loading || feedbackShown() || !optionLetters().contains(letter))
+    if (m_loading || m_leaving || feedbackShown() || !optionLetters().contains(letter))
         return;
     m_session.answer(letter);
 }
 
 void PracticeScreenBackend::advance()
 {
-    if (!m_loading)
+    if (!m_loading && !m_leaving)
         _advance();
 }
 
@@ -181,19 +190,19 @@ QCoro::Task<> PracticeScreenBackend::_advance()
 
 void PracticeScreenBackend::previous()
 {
-    if (!m_loading && hasPrevious())
+    if (!m_loading && !m_leaving && hasPrevious())
         m_session.previous();
 }
 
 void PracticeScreenBackend::jumpToQuestion(int number)
 {
-    if (!m_loading && number != this->number())
+    if (!m_loading && !m_leaving && number != this->number())
         m_session.jumpToQuestion(number);
 }
 
 void PracticeScreenBackend::openJumpSheet()
 {
-    if (!m_loading && m_question)
+    if (!m_loading && !m_leaving && m_question)
         _showJumpSheet();
 }
 
@@ -216,7 +225,7 @@ QCoro::Task<> PracticeScreenBackend::_showJumpSheet()
 
 void PracticeScreenBackend::openSubmitDialog()
 {
-    if (!m_loading && !m_submitDialog)
+    if (!m_loading && !m_leaving && !m_submitDialog)
         _showJambSubmitModal();
 }
 
@@ -264,7 +273,7 @@ QCoro::Task<> PracticeScreenBackend::_submit()
 
 void PracticeScreenBackend::confirmExit()
 {
-    if (!m_leaving)
+    if (!m_leaveAsked && !m_leaving)
         _confirmExit();
 }
 
@@ -282,14 +291,16 @@ QCoro::Task<> PracticeScreenBackend::_confirmExit()
                                                                {u"unsaved"_s, m_session.unsavedAnswers()}});
     if (!dialog)
         co_return;
-    m_leaving = true;
+    m_leaveAsked = true;
     const QVariant answer = co_await dialogResult(dialog);
     if (!self)
         co_return;
-    if (!m_active || answer.toBool() != true) {
-        m_leaving = false;
+    m_leaveAsked = false;
+    if (!m_active || answer.toBool() != true)
         co_return;
-    }
+    // Until the page goes, it shows that it is leaving and takes nothing.
+    m_leaving = true;
+    Q_EMIT leavingChanged();
     const int notSaved = co_await m_session.leave();
     if (!self || !m_active)
         co_return;
@@ -299,21 +310,25 @@ QCoro::Task<> PracticeScreenBackend::_confirmExit()
         const QVariant leaveAnyway = warning ? co_await dialogResult(warning) : QVariant(false);
         if (!self)
             co_return;
-        m_leaving = false;
-        if (!m_active || leaveAnyway.toBool() != true)
+        if (!m_active || leaveAnyway.toBool() != true) {
+            // Staying: the page takes answers again.
+            m_leaving = false;
+            Q_EMIT leavingChanged();
             co_return;
+        }
         m_session.leaveUnsaved();
     }
-    m_leaving = false;
     appRouter().go(wasGuest ? u"/welcome"_s : u"/home"_s);
 }
 
 void PracticeScreenBackend::precacheNewImages()
 {
-    const QStringList urls = m_session.takeNewImageUrls();
     QQuickItem *page = screen();
     QQmlEngine *engine = page ? qmlEngine(page) : nullptr;
-    if (urls.isEmpty() || !engine)
+    if (!engine)
+        return;  // taken on the next change, once the page stands
+    const QStringList urls = m_session.takeNewImageUrls();
+    if (urls.isEmpty())
         return;
     if (!m_precache)
         m_precache = new ImagePrecache(engine->networkAccessManager(), this);

@@ -51,10 +51,15 @@ class PracticeScreenBackend : public QObject
     Q_PROPERTY(QVariantList answered READ answered NOTIFY answerChanged)
     // Everything else
     Q_PROPERTY(int secondsRemaining READ secondsRemaining NOTIFY secondsRemainingChanged)
+    // The session's whole duration in seconds: the timer bar's full length.
+    Q_PROPERTY(int durationSeconds READ durationSeconds NOTIFY durationSecondsChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(bool guest READ guest NOTIFY guestChanged)
     Q_PROPERTY(bool complete READ complete NOTIFY completeChanged)
     Q_PROPERTY(bool submitDialogOpen READ submitDialogOpen NOTIFY submitDialogOpenChanged)
+    // "Leave" was confirmed: the last answers are being sent before the page goes. Nothing is taken
+    // meanwhile (answers, moves, dialogs).
+    Q_PROPERTY(bool leaving READ leaving NOTIFY leavingChanged)
     Q_PROPERTY(tuvek::SaveStatus *saveStatus READ saveStatus CONSTANT)
     // The page is the current screen (bound to its StackView status); a leaving page shows and opens
     // nothing after a wait.
@@ -85,6 +90,8 @@ public:
     QString explanation() const { return m_lastExplanation.value_or(QString()); }
     QVariantList answered() const { return m_answered; }
     int secondsRemaining() const { return m_secondsRemaining; }
+    int durationSeconds() const { return m_durationSeconds; }
+    bool leaving() const { return m_leaving; }
     bool loading() const { return m_loading; }
     bool guest() const { return m_guest; }
     bool complete() const { return m_complete; }
@@ -113,6 +120,8 @@ Q_SIGNALS:
     void completeChanged();
     void submitDialogOpenChanged();
     void activeChanged();
+    void durationSecondsChanged();
+    void leavingChanged();
     // A timed examination reached a time warning (600 or 300 seconds left); the page shows its notice.
     void timeWarning(int secondsLeft);
 
@@ -136,9 +145,11 @@ private:
     std::optional<QString> m_lastExplanation;
     QVariantList m_answered;
     int m_secondsRemaining = 0;
+    int m_durationSeconds = 0;
     bool m_loading = false;
     bool m_guest = false;
     bool m_complete = false;
+    bool m_leaveAsked = false;  // the leave question is open
     bool m_leaving = false;
     bool m_active = true;
     std::optional<QString> m_lastError;

@@ -157,6 +157,12 @@ QString PracticeSession::sessionId() const
     return s ? s->sessionId : QString();
 }
 
+int PracticeSession::durationSeconds() const
+{
+    const LocalSession *s = m_controller->session();
+    return s ? s->examDurationMinutes * 60 : 0;
+}
+
 std::optional<qint64> PracticeSession::currentQuestionId() const
 {
     const LocalSession *s = m_controller->session();

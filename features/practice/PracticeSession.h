@@ -84,6 +84,8 @@ public:
 
     // The running session's id; empty without one.
     QString sessionId() const;
+    // The whole examination's length in seconds (the session's own duration); 0 without a session.
+    int durationSeconds() const;
     // The current question's id; none without a question.
     std::optional<qint64> currentQuestionId() const;
     // The running timed session's pace facts; none without one, in untimed modes, or while a subject's

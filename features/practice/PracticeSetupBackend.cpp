@@ -57,13 +57,21 @@ bool PracticeSetupBackend::catalogFailed() const
 
 QString PracticeSetupBackend::failureText() const
 {
-    return catalogFailed() ? u"Failed to load catalog.\n"_s + describeFailureText(m_catalog->errorText()).sentence
-                           : QString();
+    // What failed, in plain words; the reason as the candidate reads it follows.
+    return catalogFailed()
+        ? u"The subjects could not be loaded. "_s + describeFailureText(m_catalog->errorText()).sentence
+        : QString();
 }
 
 QString PracticeSetupBackend::failureDetail() const
 {
     return catalogFailed() ? describeFailureText(m_catalog->errorText()).detail : QString();
+}
+
+void PracticeSetupBackend::retryCatalog()
+{
+    if (m_catalog)
+        m_catalog->load();
 }
 
 QVariantList PracticeSetupBackend::modes() const

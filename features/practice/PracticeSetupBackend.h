@@ -28,6 +28,7 @@ class PracticeSetupBackend : public QObject
     QML_ELEMENT
     Q_PROPERTY(bool catalogLoading READ catalogLoading NOTIFY catalogChanged)
     Q_PROPERTY(bool catalogFailed READ catalogFailed NOTIFY catalogChanged)
+    // A failed catalog in plain words, and the technical reason beneath it (for support).
     Q_PROPERTY(QString failureText READ failureText NOTIFY catalogChanged)
     Q_PROPERTY(QString failureDetail READ failureDetail NOTIFY catalogChanged)
     Q_PROPERTY(QVariantList modes READ modes NOTIFY catalogChanged)
@@ -78,6 +79,8 @@ public:
     // "government" (past questions) or "practice" (a practice set); year and set are kept.
     Q_INVOKABLE void selectSource(const QString &source);
     Q_INVOKABLE void start();
+    // Loads a failed catalog again.
+    Q_INVOKABLE void retryCatalog();
 
     // What the start sends: mode, set id (practice only), source, subject, year (government only).
     struct StartRequest {

@@ -26,13 +26,30 @@ Page {
         running: visible
     }
 
-    FailureText {
+    // A failed catalog: what failed in plain words, "Try again", and the technical reason in small type.
+    ColumnLayout {
         objectName: "catalogFailure"
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 480)
         visible: backend.catalogFailed
-        sentence: backend.failureText
-        detail: backend.failureDetail
+        spacing: 0
+        EmptyState {
+            Layout.fillWidth: true
+            icon: "cloud_off"
+            title: "Could not load the subjects"
+            message: backend.failureText
+            actionLabel: "Try again"
+            action: function () { backend.retryCatalog() }
+        }
+        Label {
+            objectName: "catalogFailureDetail"
+            Layout.fillWidth: true
+            text: backend.failureDetail
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font.pixelSize: AppTheme.light.smallSize
+            color: AppTheme.light.textSecondary
+        }
     }
 
     Flickable {

@@ -28,6 +28,34 @@ ComboBox {
         elide: Text.ElideRight
     }
 
+    // The list's entries: the highlighted one (arrows or pointer) in the theme's list highlight, the
+    // chosen one in bold.
+    delegate: ItemDelegate {
+        id: entry
+        objectName: "entry_" + index
+        width: ListView.view ? ListView.view.width : implicitWidth
+        text: box.textRole ? (Array.isArray(box.model) ? modelData[box.textRole] : model[box.textRole]) : modelData
+        highlighted: box.highlightedIndex === index
+        hoverEnabled: box.hoverEnabled
+        font.family: AppTheme.light.fontFamily
+        font.pixelSize: box.font.pixelSize
+        font.weight: box.currentIndex === index ? Font.DemiBold : Font.Normal
+        contentItem: Label {
+            objectName: "entryText"
+            leftPadding: 4
+            text: entry.text
+            font: entry.font
+            color: entry.highlighted ? AppTheme.light.listHighlightText : AppTheme.light.text
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+        }
+        background: Rectangle {
+            objectName: "entryBackground"
+            color: entry.highlighted ? AppTheme.light.listHighlight
+                                     : entry.down ? AppTheme.light.border : AppTheme.light.surface
+        }
+    }
+
     indicator: MaterialIcon {
         x: box.width - width - 12
         y: (box.height - height) / 2

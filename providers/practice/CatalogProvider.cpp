@@ -30,9 +30,10 @@ CatalogProvider::CatalogProvider(Producer producer, QObject *parent)
 
 void CatalogProvider::load()
 {
-    if (m_state != State::Idle)
+    if (m_state == State::Loading || m_state == State::Data)
         return;
     m_state = State::Loading;
+    m_errorText.clear();
     Q_EMIT changed();
     run();
 }

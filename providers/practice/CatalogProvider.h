@@ -14,8 +14,9 @@
 
 namespace tuvek {
 
-// The app-wide catalog query: loading, data or error. The catalog is fetched once per run, on the
-// first `load()`; the outcome (data or error) is kept for the rest of the run and never refreshed.
+// The app-wide catalog query: loading, data or error. The catalog is fetched on the first `load()` and
+// kept for the rest of the run once it has arrived. A failure is kept only until the next `load()` (a
+// "Try again", or the setup page opened again), which fetches it anew.
 class CatalogProvider : public QObject
 {
     Q_OBJECT
@@ -40,7 +41,7 @@ public:
     // `producer` defaults to a fresh CatalogService's fetchMeta().
     explicit CatalogProvider(Producer producer = {}, QObject *parent = nullptr);
 
-    // Starts the fetch the first time; later calls do nothing.
+    // Starts the fetch unless the catalog is loading or has arrived.
     Q_INVOKABLE void load();
 
     State state() const { return m_state; }

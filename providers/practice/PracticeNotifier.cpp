@@ -23,7 +23,7 @@ namespace tuvek {
 namespace {
 
 const QString kNoConnection = QStringLiteral(
-    "No connection. Your answers are saved on this phone. Try again when you are online.");
+    "No connection. Your answers are saved on this computer. Try again when you are online.");
 
 // The text form of the exception in flight.
 QString currentErrorText()
@@ -375,6 +375,12 @@ QCoro::Task<std::optional<SubmitCheck>> PracticeNotifier::submit()
 {
     if (!m_session)
         co_return std::nullopt;
+    // A subject answered to its last question counts as completed, in the check and in the position
+    // the submission sends.
+    if (SubjectNavigation::completeAnsweredSubjects(*m_session)) {
+        _publish();
+        m_sync->moved(m_session->position());
+    }
     if (SubjectNavigation::allCompleted(*m_session)) {
         co_await _finish(m_session->isTimed() ? FinishKind::Submit : FinishKind::Done);
         co_return std::nullopt;

@@ -1,5 +1,7 @@
 #include "providers/practice/SubjectNavigation.h"
 
+#include <algorithm>
+
 namespace tuvek::SubjectNavigation {
 
 QStringList uncompletedSubjects(const LocalSession &session, const QString &except)
@@ -60,6 +62,24 @@ std::optional<RevealRecord> revealOnSkip(LocalSession &session)
     reveal.correctAnswer = *q->correctAnswer;
     reveal.explanation = q->explanation.value_or(QStringLiteral("No explanation provided."));
     return reveal;
+}
+
+bool completeAnsweredSubjects(LocalSession &session)
+{
+    bool marked = false;
+    for (const QString &subject : std::as_const(session.subjectOrder)) {
+        if (session.subjectsCompleted.contains(subject))
+            continue;
+        const QList<PackQuestion> pack = session.packs.value(subject);
+        const bool allAnswered = !pack.isEmpty()
+            && std::all_of(pack.cbegin(), pack.cend(),
+                           [&session](const PackQuestion &q) { return session.answers.contains(q.id); });
+        if (allAnswered) {
+            session.subjectsCompleted.append(subject);
+            marked = true;
+        }
+    }
+    return marked;
 }
 
 SubmitCheck submitCheck(const LocalSession &session)

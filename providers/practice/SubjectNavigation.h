@@ -34,6 +34,11 @@ std::optional<QString> matchSubject(const LocalSession &session, const QString &
 // answer that was not revealed yet marks it revealed and gives its solution; otherwise none.
 std::optional<RevealRecord> revealOnSkip(LocalSession &session);
 
+// Marks completed every open subject whose loaded pack has an answer for each of its questions (in
+// session order): answering everything completes a subject as surely as moving past its last question.
+// True when a subject was marked.
+bool completeAnsweredSubjects(LocalSession &session);
+
 // Completed and total subjects and the open ones, in session order.
 SubmitCheck submitCheck(const LocalSession &session);
 // Every subject of the order is completed: the session may be submitted without asking.

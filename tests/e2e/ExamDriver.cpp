@@ -209,6 +209,61 @@ bool ExamDriver::submitWithKeys()
     return true;
 }
 
+bool ExamDriver::submitEarlyWithKeys()
+{
+    QTest::keyClick(m_window, Qt::Key_S);
+    if (!waitFor([this] { return exam("submitDialogOpen").toBool(); }))
+        return fail(QStringLiteral("S did not open the submit dialog"));
+    QTest::keyClick(m_window, Qt::Key_Y);
+    if (!waitFor([this] { return isOpenOnCurrentScreen(m_window, QStringLiteral("submitAnywayDialog")); }))
+        return fail(QStringLiteral("Y did not ask \"Submit anyway?\""));
+    // The candidate reads the remaining subjects before confirming.
+    QTest::qWait(600);
+    QTest::keyClick(m_window, Qt::Key_Y);
+    if (!waitFor([] { return appRouter().location() == QLatin1String("/practice/results"); }, 20000))
+        return fail(QStringLiteral("Y in \"Submit anyway?\" did not lead to the results (at %1)")
+                        .arg(appRouter().location()));
+    return true;
+}
+
+bool ExamDriver::passRevealWith(Qt::Key key)
+{
+    const Question *q = currentQuestion();
+    if (!q || q->selectedLetter)
+        return fail(QStringLiteral("no unanswered question"));
+    const int number = q->number;
+    QTest::keyClick(m_window, Qt::Key_N);
+    if (!waitFor([this] { return isOpenOnCurrentScreen(m_window, QStringLiteral("revealSheet")); }))
+        return fail(QStringLiteral("N on an unanswered question showed no solution"));
+    QTest::keyClick(m_window, key);
+    if (!waitFor([&] {
+            const Question *now = currentQuestion();
+            return now && now->number == number + 1 && !isOpenOnCurrentScreen(m_window, QStringLiteral("revealSheet"));
+        }))
+        return fail(QStringLiteral("the key did not go on from the solution"));
+    return true;
+}
+
+bool ExamDriver::hover(const QString &name)
+{
+    auto *item = qobject_cast<QQuickItem *>(findOnCurrentScreen(m_window, name));
+    if (!item || !item->isVisible())
+        return fail(QStringLiteral("nothing called %1 to hover").arg(name));
+    QTest::mouseMove(m_window, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    auto tooltipShown = [this] {
+        const QList<QQuickItem *> top = m_window->contentItem()->childItems();
+        for (QQuickItem *overlay : top)
+            if (overlay->inherits("QQuickOverlay"))
+                for (QQuickItem *child : overlay->childItems())
+                    if (child->isVisible() && child->inherits("QQuickPopupItem") && !child->hasFocus())
+                        return true;
+        return false;
+    };
+    if (!waitFor(tooltipShown, 5000))
+        return fail(QStringLiteral("no tooltip over %1").arg(name));
+    return true;
+}
+
 bool ExamDriver::waitAllSent(int timeoutMs)
 {
     PracticeNotifier *practice = PracticeNotifier::instance();

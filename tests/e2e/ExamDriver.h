@@ -35,6 +35,13 @@ public:
     bool finishLastSubject();
     // Presses S, then Y in the submit dialog, and waits for the results screen.
     bool submitWithKeys();
+    // Presses S and Y with subjects left, then Y in "Submit anyway?", and waits for the results screen.
+    bool submitEarlyWithKeys();
+    // Presses N on an unanswered question, which shows its solution, then `key` to go on; waits for the
+    // next question.
+    bool passRevealWith(Qt::Key key);
+    // Rests the mouse on the practice screen's item called `name` until its tooltip shows.
+    bool hover(const QString &name);
     // Waits until every answer has been acknowledged by the service.
     bool waitAllSent(int timeoutMs);
     // Switches the service's injected faults (its control endpoint), e.g. {"drop_fraction": 1}.

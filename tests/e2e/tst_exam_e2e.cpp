@@ -1,10 +1,12 @@
 // A whole timed examination in the app's real window against the reference service: the candidate
-// signs in, starts from the setup page, answers every question of the four subjects with the keyboard,
-// submits with S then Y and reaches the results. The service's stored answers must be exactly the
-// keys pressed.
+// signs in, starts from the setup page, answers every question of the four subjects with the keyboard
+// (some while a tooltip shows, the mouse resting on a button or a navigator cell), submits with S then Y
+// and reaches the results. The service's stored answers must be exactly the keys pressed. Then an untimed
+// practice: a solution passed with its keys, and an early submission confirmed with Y.
 #include "ExamDriver.h"
 
 #include <QJsonArray>
+#include <QQuickWindow>
 #include <QTest>
 #include "support/QmlErrorGate.h"
 
@@ -42,6 +44,17 @@ private Q_SLOTS:
             const QString subject = app.exam("subject").toString();
             const int number = app.exam("number").toInt();
             const QStringList letters = app.exam("optionLetters").toStringList();
+            // Early in the first subject, on a wide window, the mouse rests on a button and then on a
+            // navigator cell: their tooltips show, and the keys still answer.
+            if (given.size() == 1) {
+                app.window()->resize(1280, 800);
+                QVERIFY2(app.hover("skipButton"), qPrintable(app.failure()));
+            } else if (given.size() == 2) {
+                QVERIFY2(app.hover("navQuestion_5"), qPrintable(app.failure()));
+            } else if (given.size() == 3) {
+                QTest::mouseMove(app.window(), QPoint(2, 2));
+                app.window()->resize(480, 800);
+            }
             if (!letters.isEmpty()) {
                 // A spread of answers, the same on every run; Shift on every third: keys are matched by
                 // the letter whatever the case.
@@ -72,6 +85,23 @@ private Q_SLOTS:
             const QString id = QString::number(ids.at(g.number - 1).toInteger());
             QCOMPARE(answers.value(id).toObject().value("letter").toString(), g.letter);
         }
+    }
+
+    // Untimed with solutions: N on an unanswered question shows its solution, Return goes on; another
+    // answered by key; S, Y and Y in "Submit anyway?" end it early.
+    void untimedPracticeWithDialogKeys()
+    {
+        ExamDriver &app = *m_app;
+        QVERIFY2(app.startFromSetup("untimed", "Use of English", 2019), qPrintable(app.failure()));
+        QVERIFY2(app.passRevealWith(Qt::Key_Return), qPrintable(app.failure()));
+        QVERIFY2(app.passRevealWith(Qt::Key_N), qPrintable(app.failure()));
+        const QString letter = app.exam("optionLetters").toStringList().value(0);
+        QVERIFY2(app.answer(letter), qPrintable(app.failure()));
+        QVERIFY2(app.submitEarlyWithKeys(), qPrintable(app.failure()));
+        const QJsonObject session = app.storedSession();
+        QVERIFY(session.value("completed").toBool());
+        QVERIFY(session.value("submitted_early").toBool());
+        QCOMPARE(session.value("answers").toObject().size(), 1);
     }
 };
 

@@ -390,11 +390,11 @@ private Q_SLOTS:
             << 200 << QJsonObject{{QStringLiteral("success"), true}}
             << "Could not submit. Check your connection and try again.";
         QTest::newRow("server error") << 503 << QJsonObject{}
-            << "No connection. Your answers are saved on this phone. Try again when you are online.";
+            << "No connection. Your answers are saved on this computer. Try again when you are online.";
         QTest::newRow("malformed results")
             << 200 << QJsonObject{{QStringLiteral("success"), true},
                                   {QStringLiteral("results"), QJsonObject{{QStringLiteral("per_subject"), 5}}}}
-            << "No connection. Your answers are saved on this phone. Try again when you are online.";
+            << "No connection. Your answers are saved on this computer. Try again when you are online.";
     }
     void finishingFailures()
     {

@@ -11,6 +11,15 @@ namespace tuvek::test {
 
 namespace {
 const QString kPrefix = QStringLiteral("/app/v1/practice/");
+
+void respond(QHttpServerResponder &responder, const CannedReply &canned)
+{
+    const auto status = QHttpServerResponder::StatusCode(canned.status);
+    if (!canned.raw.isEmpty())
+        responder.write(canned.raw, canned.contentType, status);
+    else
+        responder.write(QJsonDocument(canned.body), status);
+}
 } // namespace
 
 PracticeServer::PracticeServer()
@@ -27,8 +36,7 @@ PracticeServer::PracticeServer()
             m_held.emplace_back(std::make_unique<QHttpServerResponder>(std::move(responder)), canned);
             return;
         }
-        responder.write(QJsonDocument(canned.body),
-                        QHttpServerResponder::StatusCode(canned.status));
+        respond(responder, canned);
     });
 }
 
@@ -57,7 +65,7 @@ void PracticeServer::release()
         return;
     auto [responder, canned] = std::move(m_held.front());
     m_held.erase(m_held.begin());
-    responder->write(QJsonDocument(canned.body), QHttpServerResponder::StatusCode(canned.status));
+    respond(*responder, canned);
 }
 
 void PracticeServer::goOffline()

@@ -41,6 +41,9 @@ struct PracticeRequest : RecordedRequest {
 struct CannedReply {
     int status = 200;
     QJsonObject body;
+    // When set, sent instead of the JSON body (a picture), with this content type.
+    QByteArray raw = {};
+    QByteArray contentType = {};
 };
 
 // Answers the practice endpoints like the service would, with per-endpoint overrides. Replies to an

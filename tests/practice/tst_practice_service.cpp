@@ -263,12 +263,17 @@ void TestPracticeService::catalogProviderError()
     QTRY_COMPARE(provider.state(), CatalogProvider::State::Error);
     QVERIFY(provider.errorText().startsWith(u"ApiException("_qs));
     QVERIFY(!provider.data());
-    // A failed load is not retried during the run.
+    // The next load (a "Try again", the setup page opened again) fetches it anew; once it has arrived
+    // it is kept.
     m_status = 200;
+    m_reply = QJsonObject{{"success", true}, {"modes", QJsonArray{}}};
+    provider.load();
+    QTRY_COMPARE(provider.state(), CatalogProvider::State::Data);
+    QCOMPARE(m_seen.size(), 2);
+    QVERIFY(provider.errorText().isEmpty());
     provider.load();
     QTest::qWait(50);
-    QCOMPARE(m_seen.size(), 1);
-    QCOMPARE(provider.state(), CatalogProvider::State::Error);
+    QCOMPARE(m_seen.size(), 2);
 
     // A decoding failure is an error state too.
     m_reply = QJsonObject{{"success", true}, {"modes", QJsonArray{QJsonObject{{"key", 1}, {"label", "x"}}}}};

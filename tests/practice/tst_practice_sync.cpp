@@ -15,7 +15,7 @@ namespace {
 const QString kSync = QStringLiteral("sync");
 const QString kForce = QStringLiteral("force-submit");
 const QString kNoConnection = QStringLiteral(
-    "No connection. Your answers are saved on this phone. Try again when you are online.");
+    "No connection. Your answers are saved on this computer. Try again when you are online.");
 
 QStringList letters(const QJsonArray &answers)
 {

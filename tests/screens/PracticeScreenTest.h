@@ -34,9 +34,11 @@ class PracticeScreenTest : public QObject
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
     int m_sessions = 0;
+    bool m_catalogFails = false;  // the catalog's reply is a 503 while set
     // Replies of "start" and "current" for the test running now; the server's own when empty.
     PracticeServer::Handler m_start;
     PracticeServer::Handler m_current;
+    PracticeServer::Handler m_pack;
 
     bool settled() const { return screensSettled(m_window); }
     QObject *find(const QString &name) const { return findOnCurrentScreen(m_window, name); }
@@ -54,6 +56,31 @@ class PracticeScreenTest : public QObject
         QMetaObject::invokeMethod(button, "clicked");
     }
     void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(m_window, k, m); }
+    QQuickItem *item(const QString &name) const { return qobject_cast<QQuickItem *>(find(name)); }
+    // The centre of the item called `name` in the window.
+    QPoint centreOf(const QString &name) const
+    {
+        QQuickItem *it = item(name);
+        return it ? it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint() : QPoint();
+    }
+    // A real click with the mouse in the window, on the item called `name`.
+    void mouseClick(const QString &name)
+    {
+        QVERIFY2(item(name) && item(name)->isVisible(), qPrintable(name));
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centreOf(name));
+    }
+    // The setup page, pushed over the home screen.
+    void openSetupFromHome()
+    {
+        QVERIFY(appRouter().go("/home"));
+        appRouter().push("/practice/setup");
+        QTRY_VERIFY(settled());
+    }
+    // The name of the item that has the keyboard focus.
+    QString focusedName() const
+    {
+        return m_window->activeFocusItem() ? m_window->activeFocusItem()->objectName() : QString();
+    }
 
     // A fresh session of `mode` on the practice screen.
     void openSession(const QString &mode, int subjects = 2)
@@ -77,7 +104,11 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_server = std::make_unique<PracticeServer>();
-        m_server->on(kCatalogPath, [](const PracticeRequest &) {
+        m_server->on(kCatalogPath, [this](const PracticeRequest &) {
+            if (m_catalogFails)
+                return CannedReply{503, QJsonObject{{"success", false},
+                                                    {"detail", QJsonObject{{"error", "service_busy"},
+                                                                           {"message", "Service busy"}}}}};
             return CannedReply{200, QJsonObject{
                 {"success", true},
                 {"subjects", QJsonArray{"English", "Physics"}},
@@ -91,6 +122,12 @@ private Q_SLOTS:
         });
         m_server->on("current", [this](const PracticeRequest &r) {
             return m_current ? m_current(r) : CannedReply{200, QJsonObject{{"success", false}}};
+        });
+        m_server->on("pack", [this](const PracticeRequest &r) {
+            if (m_pack)
+                return m_pack(r);
+            const QString subject = r.query.queryItemValue("subject");
+            return CannedReply{200, QJsonObject{{"success", true}, {"pack", m_server->packFor(subject)}}};
         });
         m_storage.values = {{"access_token", "acc"}, {"refresh_token", "ref"}};
         ApiClient::Config config;
@@ -132,6 +169,9 @@ private Q_SLOTS:
     void setupOffersResume();
     void resumeReturnsToWhereTheCandidateWas();
     void leavingSetupWhileStartRuns();
+    void failedCatalogIsTriedAgain();
+    void highlightedListEntryReads_data();
+    void highlightedListEntryReads();
     // The examination aids on the page (tst_practice_aids.cpp).
     void calculatorOnThePage_data();
     void calculatorOnThePage();
@@ -139,4 +179,22 @@ private Q_SLOTS:
     void timeMovesOnScreen();
     void optionsAreNamedAndScaled();
     void everyControlIsReachedByTab();
+    // The examination as a candidate uses it (tst_practice_exam.cpp).
+    void tooltipsLeaveTheKeysOn_data();
+    void tooltipsLeaveTheKeysOn();
+    void revealSheetGoesOnWithItsKeys_data();
+    void revealSheetGoesOnWithItsKeys();
+    void submitAnywayTakesY();
+    void leavingTakesNothingMore();
+    void jumpKeyReachesEverySubject();
+    void keyMapIsShown();
+    void chosenOptionComesIntoView();
+    void navigatorFollowsTheCurrentQuestion();
+    void answeringEverythingIsNotEarly();
+    void timerBarMeasuresTheSession_data();
+    void timerBarMeasuresTheSession();
+    // Question pictures (tst_practice_pictures.cpp).
+    void picturesOfEverySubjectArriveWithTheirPacks();
+    void widePictureFitsTheQuestion_data();
+    void widePictureFitsTheQuestion();
 };

@@ -405,6 +405,7 @@ Window {
             {"primary", "surface"}, {"primary", "pageBackground"},
             {"error", "surface"}, {"error", "pageBackground"},
             {"onPrimary", "primary"},
+            {"listHighlightText", "listHighlight"},
         };
         for (bool hc : {false, true})
             for (const auto &[fg, bg] : pairs)

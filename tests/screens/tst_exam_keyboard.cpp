@@ -1,6 +1,6 @@
 // The exam keyboard's rules, first as decisions, then with real key events in a real window: Shift and
 // Caps Lock do not matter, Control/Alt/Meta keys do nothing, a held key acts once, Y or R act once per
-// dialog, and nothing acts under a popup or in a text field.
+// dialog, nothing acts under a dialog or sheet or in a text field, and a tooltip switches nothing off.
 #include "features/practice/ExamKeyboard.h"
 #include "features/practice/JumpSheetBackend.h"
 #include "shell/QmlModule.h"
@@ -15,6 +15,20 @@
 
 using namespace tuvek;
 using Action = ExamKeyboard::Action;
+
+namespace {
+// True when something of the popup layer (a tooltip, a dialog) is visible.
+bool overlayShows(QQuickWindow *window)
+{
+    const QList<QQuickItem *> top = window->contentItem()->childItems();
+    for (QQuickItem *overlay : top)
+        if (overlay->inherits("QQuickOverlay"))
+            for (QQuickItem *child : overlay->childItems())
+                if (child->isVisible())
+                    return true;
+    return false;
+}
+} // namespace
 
 Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
 
@@ -59,6 +73,11 @@ void ExamKeyboardTest::decide_data()
     row("N next", Qt::Key_N, none, false, false, false, false, false, Action::Next);
     row("P previous", Qt::Key_P, none, false, false, false, false, false, Action::Previous);
     row("S submit", Qt::Key_S, none, false, false, false, false, false, Action::Submit);
+    row("J jump", Qt::Key_J, none, false, false, false, false, false, Action::Jump);
+    row("? key map", Qt::Key_Question, Qt::ShiftModifier, false, false, false, false, false, Action::KeyMap);
+    row("F1 key map", Qt::Key_F1, none, false, false, false, false, false, Action::KeyMap);
+    row("J under a sheet", Qt::Key_J, none, false, false, false, true, false, Action::Pass);
+    row("J in the dialog passes", Qt::Key_J, none, false, true, false, false, false, Action::Pass);
     row("N next while locked", Qt::Key_N, none, false, false, true, false, false, Action::Next);
     row("Y without dialog", Qt::Key_Y, none, false, false, false, false, false, Action::Pass);
     row("letter under a sheet", Qt::Key_A, none, false, false, false, true, false, Action::Pass);
@@ -127,7 +146,8 @@ ApplicationWindow {
         readonly property bool takesTypedKeys: true
         Item { objectName: "typingKey"; focus: true; width: 20; height: 20 }
     }
-    Popup { objectName: "popup"; width: 100; height: 100 }
+    Popup { objectName: "popup"; modal: true; focus: true; width: 100; height: 100 }
+    Button { objectName: "tipped"; x: 100; y: 100; text: "Skip"; hoverEnabled: true; ToolTip.visible: pressed || hovered; ToolTip.text: "Skip" }
 }
 )");
     QVERIFY(!engine.rootObjects().isEmpty());
@@ -158,7 +178,19 @@ ApplicationWindow {
     QCOMPARE(answers.last().first().toString(), QStringLiteral("B"));
     answers.clear();
 
-    // Under a popup nothing acts.
+    // A tooltip leaves the keys on (it takes no keyboard).
+    auto *tipped = window->findChild<QQuickItem *>("tipped");
+    QTest::mouseMove(window, tipped->mapToScene(QPointF(5, 5)).toPoint());
+    QTRY_VERIFY(tipped->property("hovered").toBool());
+    QTRY_VERIFY(overlayShows(window));  // the tooltip is up
+    QVERIFY(!ExamKeyboard::popupOpen(window));
+    QTest::keyClick(window, Qt::Key_D);
+    QCOMPARE(answers.size(), 1);
+    QCOMPARE(answers.last().first().toString(), QStringLiteral("D"));
+    QTest::mouseMove(window, QPoint(390, 290));
+    answers.clear();
+
+    // Under a dialog or sheet (a modal popup that takes the focus) nothing acts.
     QObject *popup = window->findChild<QObject *>("popup");
     QMetaObject::invokeMethod(popup, "open");
     QTRY_VERIFY(popup->property("visible").toBool());

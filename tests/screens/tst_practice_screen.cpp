@@ -5,9 +5,15 @@
 #include "support/QmlErrorGate.h"
 
 #include "core/Preferences.h"
+#include "features/practice/PracticeSetupBackend.h"
+#include "providers/practice/CatalogProvider.h"
 #include "support/ReadOnlyFolder.h"
+#include "widgets/AppTheme.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
+
+#include <cmath>
 
 void PracticeScreenTest::keysAnswerOnceAndModifiersDoNothing()
 {
@@ -126,9 +132,8 @@ void PracticeScreenTest::jumpSheetNumberRules()
     click("jumpButton");
     QTRY_VERIFY(isOpen("jumpSheet"));
     auto *field = qobject_cast<QQuickItem *>(find("jumpNumberField"));
-    QVERIFY(!field->hasActiveFocus());  // several subjects: the list follows, no focus
+    QTRY_VERIFY(field->hasActiveFocus());  // ready for a number, the subject list below it
     QVERIFY(find("jumpSubject_Physics"));
-    field->forceActiveFocus();
     QTest::keyClick(m_window, Qt::Key_9);  // digits are typed, not shortcuts
     click("jumpGoButton");
     QTRY_COMPARE(find("jumpError")->property("text").toString(), QStringLiteral("Enter a number between 1 and 4"));
@@ -425,6 +430,85 @@ void PracticeScreenTest::leavingSetupWhileStartRuns()
     QVERIFY(!AppNotices::instance().showing());
     QCOMPARE(m_server->count("start"), starts + 1);
     m_start = nullptr;
+}
+
+// A failed catalog says so in plain words and "Try again" (a real click) loads it; so does opening the
+// page again after another failure.
+void PracticeScreenTest::failedCatalogIsTriedAgain()
+{
+    auto restore = qScopeGuard([this] {
+        m_catalogFails = false;
+        PracticeSetupBackend::setDefaultCatalog(nullptr);
+    });
+    CatalogProvider catalog;
+    PracticeSetupBackend::setDefaultCatalog(&catalog);
+    m_catalogFails = true;
+    openSetupFromHome();
+    QTRY_VERIFY(item("catalogFailure") && item("catalogFailure")->isVisible());
+    QObject *setup = findBackendOnCurrentScreen(m_window, "tuvek::PracticeSetupBackend");
+    QVERIFY(setup);
+    const QString text = setup->property("failureText").toString();
+    QVERIFY2(text.contains("could not be loaded") && !text.contains("Exception"), qPrintable(text));
+    QVERIFY(item("catalogFailureDetail")->property("text").toString().contains("Service busy"));
+    const int asked = m_server->count(kCatalogPath);
+
+    m_catalogFails = false;
+    mouseClick("emptyStateAction");
+    QTRY_VERIFY(item("startButton") && item("startButton")->isVisible());
+    QVERIFY(!item("catalogFailure")->isVisible());
+    QCOMPARE(m_server->count(kCatalogPath), asked + 1);
+
+    // Another failure, and a later visit: the page loads it again.
+    CatalogProvider later;
+    PracticeSetupBackend::setDefaultCatalog(&later);
+    m_catalogFails = true;
+    openSetupFromHome();
+    QTRY_VERIFY(item("catalogFailure") && item("catalogFailure")->isVisible());
+    m_catalogFails = false;
+    appRouter().pop();
+    QTRY_VERIFY(settled());
+    appRouter().push("/practice/setup");
+    QTRY_VERIFY(settled());
+    QTRY_VERIFY(item("startButton") && item("startButton")->isVisible());
+}
+
+void PracticeScreenTest::highlightedListEntryReads_data()
+{
+    QTest::addColumn<bool>("highContrast");
+    QTest::newRow("normal look") << false;
+    QTest::newRow("high contrast") << true;
+}
+
+// The subject list opened with the mouse, the next entry highlighted with the Down key: its text reads
+// against its background at 4.5 : 1 or better.
+void PracticeScreenTest::highlightedListEntryReads()
+{
+    QFETCH(bool, highContrast);
+    AppTheme::instance().setHighContrast(highContrast);
+    auto restore = qScopeGuard([] { AppTheme::instance().setHighContrast(false); });
+    openSetupFromHome();
+    QTRY_VERIFY(item("startButton") && item("startButton")->isVisible());
+    mouseClick("subjectBox");
+    auto *popup = item("subjectBox")->property("popup").value<QObject *>();
+    QVERIFY(popup);
+    QTRY_VERIFY(popup->property("opened").toBool());
+    key(Qt::Key_Down);
+    auto *list = popup->property("contentItem").value<QQuickItem *>();
+    QVERIFY(list);
+    QQuickItem *entry = nullptr;
+    QTRY_VERIFY(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, 1))
+                && entry && entry->property("highlighted").toBool());
+    const QColor back = entry->property("background").value<QObject *>()->property("color").value<QColor>();
+    const QColor fore = entry->property("contentItem").value<QObject *>()->property("color").value<QColor>();
+    auto luminance = [](const QColor &c) {
+        auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double l1 = luminance(back), l2 = luminance(fore);
+    const double ratio = (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
+    QVERIFY2(ratio >= 4.5, qPrintable(QString("%1 on %2: %3 : 1").arg(fore.name(), back.name()).arg(ratio, 0, 'f', 2)));
+    key(Qt::Key_Escape);
+    QTRY_VERIFY(!popup->property("opened").toBool());
 }
 
 TUVEK_QML_TEST_MAIN(PracticeScreenTest)

@@ -1,7 +1,8 @@
 // Server text through both screens that show it as rich text: one table of ordinary and hostile picture
 // addresses (single quotes, file and share addresses, backgrounds, style sheets, CSS escapes) given as a
 // question and option on the practice screen and as a question and explanation on the review screen, in
-// the app's real window. Every view shows the same prepared text; nothing but http(s) pictures is left.
+// the app's real window. Every view shows the same prepared text; nothing but http(s) pictures is left in
+// what it draws.
 #include "../practice/tst_practice_controller_fixture.h"
 #include "core/AppSettings.h"
 #include "providers/practice/PracticeNotifier.h"
@@ -14,6 +15,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include "support/QmlErrorGate.h"
 
 using namespace tuvek;
@@ -32,13 +35,26 @@ class QuestionTextScreensTest : public QObject
     int m_sessions = 0;
 
     QObject *find(const QString &name) const { return findOnCurrentScreen(m_window, name); }
-    // What a rich-text view shows: its text, and "plain:" in front when it is shown as plain text.
+    // What a question view shows: its prepared text, and "plain:" in front when it is shown as plain text.
+    // The view lays that text out as rich text (pictures fitted, line spacing): every picture left in
+    // what it draws is an http(s) address, else "<loads ...>" tells which.
     static QString shown(QObject *view)
     {
         if (!view)
             return u"<no view>"_s;
-        const bool rich = view->property("textFormat").toInt() == Qt::RichText;
-        return (rich ? QString() : u"plain:"_s) + view->property("text").toString();
+        const QVariantMap prepared = view->property("prepared").toMap();
+        QTextDocument drawn;
+        drawn.setHtml(view->property("text").toString());
+        for (QTextBlock b = drawn.begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                if (!format.isImageFormat())
+                    continue;
+                const QString name = format.toImageFormat().name();
+                if (!name.startsWith(u"http://"_s) && !name.startsWith(u"https://"_s))
+                    return u"<loads "_s + name + u'>';
+            }
+        return (prepared.value(u"html"_s).toBool() ? QString() : u"plain:"_s) + prepared.value(u"text"_s).toString();
     }
 
 private Q_SLOTS:

@@ -13,6 +13,7 @@ ToolButton {
     implicitWidth: 44
     implicitHeight: 44
     focusPolicy: Qt.TabFocus
+    hoverEnabled: true  // a desktop program: the tooltip shows under the pointer on every platform
     ToolTip.visible: hovered && tip !== ""
     ToolTip.delay: 500
     ToolTip.text: tip

@@ -4,11 +4,22 @@ import Tuvek
 
 // A modal sheet rising from the bottom edge: white, rounded top corners, at most 640 wide and centred,
 // closed by tapping outside or Escape. `answer` is what the sheet closed with. `title` names it for
-// screen readers (a dialog of that name); the sheet shows its own heading.
+// screen readers (a dialog of that name); the sheet shows its own heading. When it opens the focus goes
+// to `initialFocus` (its main control); when it closes, back to the control that had it.
 Dialog {
     id: sheet
 
     property var answer: undefined
+    property Item initialFocus: null
+    property Item returnFocusTo: null
+
+    onAboutToShow: returnFocusTo = parent && parent.Window.window ? parent.Window.window.activeFocusItem : null
+    onOpened: if (initialFocus) initialFocus.forceActiveFocus(Qt.TabFocusReason)
+    onClosed: {
+        if (returnFocusTo && returnFocusTo.visible && returnFocusTo.enabled)
+            returnFocusTo.forceActiveFocus(Qt.OtherFocusReason)
+        returnFocusTo = null
+    }
 
     parent: Overlay.overlay
     modal: true

@@ -4,7 +4,9 @@ import QtQuick.Layouts
 import Tuvek
 
 // "Jump to question" within the current subject, and with several subjects "Jump to subject".
-// Closes with {question: n} or {subject: name}; dismissed, with nothing.
+// Closes with {question: n} or {subject: name}; dismissed, with nothing. The number field has the focus
+// when it opens (a desktop has no on-screen keyboard to cover the list); Tab reaches "Go" and the subject
+// rows, the arrows move between the rows, and Return or Space opens one.
 BottomSheet {
     id: sheet
     title: "Jump to question"
@@ -30,7 +32,18 @@ BottomSheet {
         }
     }
 
-    onOpened: if (sheet.subjects.length <= 1) numberField.forceActiveFocus()
+    initialFocus: numberField
+
+    // Gives the focus to the subject row `index` moves to (the current subject's row is skipped).
+    function focusRow(from, step) {
+        for (let i = from + step; i >= 0 && i < subjectRows.count; i += step) {
+            const row = subjectRows.itemAt(i)
+            if (row && row.enabled) {
+                row.forceActiveFocus(Qt.TabFocusReason)
+                return
+            }
+        }
+    }
 
     contentItem: Flickable {
         id: flick
@@ -87,6 +100,7 @@ BottomSheet {
                 Layout.topMargin: 12
             }
             Repeater {
+                id: subjectRows
                 model: sheet.subjects.length > 1 ? sheet.subjects : []
                 ItemDelegate {
                     id: row
@@ -95,8 +109,9 @@ BottomSheet {
                     objectName: "jumpSubject_" + modelData
                     text: modelData
                     enabled: !current
-                    // A Tab stop like every control of the examination (a click leaves the focus alone).
-                    focusPolicy: Qt.TabFocus
+                    focusPolicy: Qt.StrongFocus
+                    Keys.onUpPressed: sheet.focusRow(index, -1)
+                    Keys.onDownPressed: sheet.focusRow(index, 1)
                     Layout.fillWidth: true
                     padding: 10
                     onClicked: { sheet.answer = { subject: modelData }; sheet.close() }

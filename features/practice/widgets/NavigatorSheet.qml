@@ -15,6 +15,8 @@ BottomSheet {
 
     objectName: "navigatorSheet"
     implicitHeight: flick.contentHeight + topPadding + bottomPadding
+    // The current question's cell takes the focus: arrows and Tab move on, Return picks.
+    onAboutToShow: initialFocus = cells.cellFor(sheet.current)
 
     contentItem: Flickable {
         id: flick
@@ -36,6 +38,7 @@ BottomSheet {
             }
             NavigatorLegend { Layout.fillWidth: true }
             QuestionNavigator {
+                id: cells
                 Layout.fillWidth: true
                 total: sheet.total
                 current: sheet.current

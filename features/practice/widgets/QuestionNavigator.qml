@@ -14,9 +14,15 @@ Flow {
 
     signal picked(int number)
 
+    // The cell of question `number`, or null.
+    function cellFor(number) {
+        return cells.itemAt(number - 1)
+    }
+
     spacing: 6
 
     Repeater {
+        id: cells
         model: nav.total
         AbstractButton {
             id: cell

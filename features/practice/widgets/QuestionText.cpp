@@ -2,6 +2,9 @@
 
 #include "core/AppSettings.h"
 #include "core/QuestionImages.h"
+#include "features/practice/widgets/QuestionImageSizes.h"
+
+#include <QQmlEngine>
 
 #include <QRegularExpression>
 #include <QTextDocument>
@@ -291,15 +294,27 @@ PreparedText prepareQuestionText(const QString &text, const QUrl &apiBase)
     return {out, true};
 }
 
-QuestionText *QuestionText::create(QQmlEngine *, QJSEngine *)
+QuestionText::QuestionText()
 {
+    connect(&QuestionImageSizes::instance(), &QuestionImageSizes::learned, this, [this] {
+        ++m_imageSizes;
+        Q_EMIT imageSizesChanged();
+    });
+}
+
+QuestionText *QuestionText::create(QQmlEngine *engine, QJSEngine *)
+{
+    if (engine)
+        QuestionImageSizes::instance().setNetwork(engine->networkAccessManager());
     return new QuestionText;
 }
 
-QVariantMap QuestionText::prepare(const QString &text) const
+QVariantMap QuestionText::prepare(const QString &text, qreal maxWidth, int, qreal lineGap) const
 {
     const PreparedText p = prepareQuestionText(text, AppSettings::instance().apiBase);
-    return {{u"text"_s, p.text}, {u"html"_s, p.html}};
+    const QString rich = p.text.isEmpty()
+        ? QString() : richQuestionText(p.text, p.html, maxWidth, lineGap, QuestionImageSizes::instance());
+    return {{u"text"_s, p.text}, {u"html"_s, p.html}, {u"rich"_s, rich}};
 }
 
 } // namespace tuvek

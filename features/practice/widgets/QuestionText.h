@@ -31,20 +31,32 @@ PreparedText prepareQuestionText(const QString &text, const QUrl &apiBase);
 // The address an image is loaded from, or empty when it is not to be loaded.
 QString loadableImageAddress(const QString &address, const QUrl &apiBase);
 
-// `QuestionText.prepare(text)` for the question views, with the app's API base.
+// `QuestionText.prepare(text, maxWidth)` for the question views, with the app's API base. Pictures wider
+// than `maxWidth` are drawn at that width (their sizes come from QuestionImageSizes); `imageSizes`
+// changes whenever a picture's size becomes known, so a view that passes it along is prepared again.
 class QuestionText : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    Q_PROPERTY(int imageSizes READ imageSizes NOTIFY imageSizesChanged)
 public:
-    static QuestionText *create(QQmlEngine *, QJSEngine *);
+    static QuestionText *create(QQmlEngine *engine, QJSEngine *);
 
-    // {text, html}; an empty or white-space text gives an empty text.
-    Q_INVOKABLE QVariantMap prepare(const QString &text) const;
+    // {text, html, rich}; an empty or white-space text gives an empty text. `rich` is what a question view
+    // shows (`richQuestionText`): pictures fitted to `maxWidth` (<= 0: at their own size), `lineGap`
+    // pixels between lines of text.
+    Q_INVOKABLE QVariantMap prepare(const QString &text, qreal maxWidth = 0, int imageSizes = 0,
+                                    qreal lineGap = 0) const;
+
+    int imageSizes() const { return m_imageSizes; }
+
+Q_SIGNALS:
+    void imageSizesChanged();
 
 private:
-    using QObject::QObject;
+    QuestionText();
+    int m_imageSizes = 0;
 };
 
 } // namespace tuvek

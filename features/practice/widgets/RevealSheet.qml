@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tuvek
 
-// The solution of a question the candidate moves past unanswered; any close moves on.
+// The solution of a question the candidate moves past unanswered; any close moves on. "Continue" has the
+// focus: Return, Enter, Space or N (the next key) go on.
 BottomSheet {
     id: sheet
     title: "Answer reveal"
@@ -15,10 +16,19 @@ BottomSheet {
 
     objectName: "revealSheet"
     implicitHeight: column.implicitHeight + topPadding + bottomPadding
+    initialFocus: continueButton
 
     contentItem: ColumnLayout {
         id: column
         spacing: 10
+
+        Keys.onPressed: (event) => {
+            const plain = !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
+            if (plain && !event.isAutoRepeat && [Qt.Key_N, Qt.Key_Return, Qt.Key_Enter, Qt.Key_Space].indexOf(event.key) >= 0) {
+                event.accepted = true
+                sheet.close()
+            }
+        }
 
         Label {
             text: "Answer reveal"
@@ -55,6 +65,7 @@ BottomSheet {
             }
         }
         AppFilledButton {
+            id: continueButton
             objectName: "continueButton"
             text: "Continue"
             Layout.fillWidth: true

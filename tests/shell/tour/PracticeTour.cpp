@@ -1,8 +1,10 @@
-// Further pictures of the practice screens: setup (loading, past questions, practice set, the resume
-// offer), the timed screen with the timer orange and red, untimed feedback, the reveal, jump and
-// navigator sheets, both submit dialogs, the leave dialog (also with an answer the disk refused, and the
-// warning when it can be neither saved nor sent), a question without options and one with a
-// table and a diagram; the examination aids: the calculator, both time warnings, the largest text size
+// Further pictures of the practice screens: setup (loading, failed with "Try again", past questions,
+// practice set, a highlighted subject, the resume offer), the timed screen with the timer orange and
+// red, a 10-minute session's full bar, untimed feedback, the reveal, jump (opened with J, a subject row
+// focused) and navigator sheets, the key map, both submit dialogs, the leave dialog (also with an answer
+// the disk refused, and the warning when it can be neither saved nor sent) and leaving, a question
+// without options, one with a table and a diagram and one with a 900 px diagram fitted, the navigator
+// following question 58; the examination aids: the calculator, both time warnings, the largest text size
 // and high contrast; the pace cue behind, ahead and on pace (and in the largest text with high contrast).
 #include "TourFixtures.h"
 
@@ -13,6 +15,7 @@
 #include "providers/practice/PracticeNotifier.h"
 #include "support/Await.h"
 #include "support/ReadOnlyFolder.h"
+#include "support/ScreenQuery.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -21,12 +24,17 @@
 #include <QHttpServerRequest>
 #include <QImage>
 #include <QJsonArray>
+#include <QHttpServerResponder>
+#include <QJsonDocument>
 #include <QPainter>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 #include <QUrlQuery>
 
 #include <coroutine>
 #include <memory>
+#include <vector>
 
 namespace tuvek::tour {
 namespace {
@@ -40,6 +48,10 @@ struct Scenario {
     bool activeSession = false;
     QJsonArray firstQuestions;  // replaces the first questions of the English pack when given
     QString sessionId = u"TOUR1"_s;
+    int durationMinutes = 120;
+    int questions = 40;         // per subject
+    int startIndex = 0;         // the question the session resumes at (0-based)
+    bool holdSync = false;      // syncs get no answer (the page stays leaving)
     int answered = 0;           // English questions the server already holds answers to
     bool syncFails = false;     // the service answers every sync with an error
 };
@@ -60,7 +72,7 @@ QJsonObject packFor(const QString &subject)
     };
     QJsonArray questions;
     const int base = int(kSubjects.indexOf(subject) + 1) * 100;
-    for (int n = 1; n <= 40; ++n) {
+    for (int n = 1; n <= scenario().questions; ++n) {
         questions.append(QJsonObject{
             {"id", base + n},
             {"question_text", stems.at(n % stems.size())},
@@ -97,10 +109,48 @@ QJsonObject startReply()
                                  {"question_number", 1},
                                  {"session_started_at", started.toString(Qt::ISODate)},
                                  {"server_now", started.addSecs(scenario().elapsedSeconds).toString(Qt::ISODate)},
-                                 {"exam_duration_minutes", 120}}},
+                                 {"exam_duration_minutes", scenario().durationMinutes}}},
         {"pack", packFor(kSubjects.first())},
-        {"local", QJsonObject{{"subjects_completed", QJsonArray{"Physics"}}, {"answers", heldAnswers()}}},
+        {"local", QJsonObject{{"subjects_completed", QJsonArray{"Physics"}},
+                              {"current_question_index", scenario().startIndex},
+                              {"answers", heldAnswers()}}},
     };
+}
+
+QByteArray pngBytes(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A 900 px wide diagram: a number line from 0 to 10 with marked points, wider than any question column.
+QByteArray wideDiagramPng()
+{
+    QImage image(900, 240, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x1E, 0x3A, 0x8A), 4));
+    p.drawLine(40, 140, 860, 140);
+    QFont font = p.font();
+    font.setPixelSize(22);
+    p.setFont(font);
+    for (int i = 0; i <= 10; ++i) {
+        const int x = 40 + i * 82;
+        p.drawLine(x, 125, x, 155);
+        p.drawText(QRect(x - 20, 165, 40, 30), Qt::AlignCenter, QString::number(i));
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xE5, 0x39, 0x35));
+    for (int i : {2, 5, 9})
+        p.drawEllipse(QPoint(40 + i * 82, 140), 11, 11);
+    p.setPen(Qt::black);
+    p.drawText(QRect(40, 40, 820, 40), Qt::AlignCenter, u"P, Q and R on the number line"_s);
+    p.end();
+    return pngBytes(image);
 }
 
 QByteArray diagramPng()
@@ -118,11 +168,7 @@ QByteArray diagramPng()
     p.drawText(240, 170, "time (s)");
     p.drawText(36, 20, "v (m/s)");
     p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 void addRoutes(TourContext &c)
@@ -142,13 +188,23 @@ void addRoutes(TourContext &c)
         const QString subject = QUrlQuery(request.url()).queryItemValue(u"subject"_s, QUrl::FullyDecoded);
         return QHttpServerResponse(QJsonObject{{"success", true}, {"pack", packFor(subject)}});
     });
-    http.route("/app/v1/practice/sync", [] {
-        if (scenario().syncFails)
-            return QHttpServerResponse(QJsonObject{{"detail", QJsonObject{{"error", "server_error"}, {"message", "Try again later."}}}},
-                                       QHttpServerResponse::StatusCode::ServiceUnavailable);
-        return QHttpServerResponse(QJsonObject{{"success", true}});
+    http.route("/app/v1/practice/sync", [](const QHttpServerRequest &, QHttpServerResponder &&responder) {
+        static std::vector<std::unique_ptr<QHttpServerResponder>> held;
+        if (!scenario().holdSync) {
+            held.clear();  // answered by closing
+            if (scenario().syncFails) {
+                responder.write(QJsonDocument(QJsonObject{{"detail", QJsonObject{{"error", "server_error"},
+                                                                                  {"message", "Try again later."}}}}),
+                                QHttpServerResponder::StatusCode::ServiceUnavailable);
+                return;
+            }
+            responder.write(QJsonDocument(QJsonObject{{"success", true}}));
+            return;
+        }
+        held.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
     });
     http.route("/static/diagram.png", [] { return QHttpServerResponse("image/png", diagramPng()); });
+    http.route("/static/number-line.png", [] { return QHttpServerResponse("image/png", wideDiagramPng()); });
 }
 
 // Never resumed: keeps a catalog loading for the whole tour.
@@ -277,6 +333,15 @@ std::function<void(QQuickWindow *)> warn(int secondsLeft)
     return [secondsLeft](QQuickWindow *) { Q_EMIT PracticeNotifier::instance()->timeWarning(secondsLeft); };
 }
 
+// Keys pressed in the window, in order.
+std::function<void(QQuickWindow *)> press(QList<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys)
+{
+    return [keys](QQuickWindow *w) {
+        for (const auto &[key, modifiers] : keys)
+            QTest::keyClick(w, key, modifiers);
+    };
+}
+
 // A timed examination `elapsed` seconds in with `answered` questions answered (160 questions in 120
 // minutes: 45 s each).
 Scenario paced(int elapsed, int answered)
@@ -307,12 +372,23 @@ const TourArea practice(30, [] {
         {"/practice/setup", {}, "practice_setup_past", setupWith(true)},
         {"/practice/setup", {}, "practice_setup_set", setupWith(true, clickAll({"source_practice"}))},
         {"/practice/setup", {}, "practice_resume_dialog", setupWith(true, clickAll({"startButton"}), true), 600},
+        {"/practice/setup", {}, "practice_setup_list_highlight",
+         setupWith(true, [](QQuickWindow *w) {
+             if (auto *box = qobject_cast<QQuickItem *>(test::findOnCurrentScreen(w, u"subjectBox"_s))) {
+                 box->forceActiveFocus(Qt::TabFocusReason);
+                 QTest::keyClick(w, Qt::Key_Space);
+                 QTest::keyClick(w, Qt::Key_Down);
+             }
+         }), 400},
         {"/practice", {}, "practice_timed_orange", sessionWith(timed(7200 - 540), clickAll({"option_B"}))},
         {"/practice", {}, "practice_timed_red", sessionWith(timed(7200 - 45))},
         {"/practice", {}, "practice_untimed_wrong", sessionWith(untimed(), clickAll({"option_C"}))},
         {"/practice", {}, "practice_untimed_right", sessionWith(untimed(), clickAll({"option_A"}))},
         {"/practice", {}, "practice_reveal", sessionWith(untimed(), clickAll({"skipButton"})), 400},
         {"/practice", {}, "practice_jump", sessionWith(timed(600), clickAll({"jumpButton"}))},
+        {"/practice", {}, "practice_jump_keys",
+         sessionWith(timed(600), press({{Qt::Key_J, {}}, {Qt::Key_Tab, {}}, {Qt::Key_Tab, {}}, {Qt::Key_Down, {}}})), 400},
+        {"/practice", {}, "practice_key_map", sessionWith(timed(600), press({{Qt::Key_F1, {}}})), 400},
         {"/practice", {}, "practice_navigator", sessionWith(timed(1200), clickAll({"option_A", "navigatorButton"}))},
         {"/practice", {}, "practice_submit_exam", sessionWith(timed(1200), clickAll({"submitButton"}))},
         {"/practice", {}, "practice_submit_anyway",
@@ -321,6 +397,13 @@ const TourArea practice(30, [] {
         {"/practice", {}, "practice_leave_unsaved", sessionWith(offline(timed(1200)), answerUnsaved({"closeButton"})), 400},
         {"/practice", {}, "practice_leave_not_saved",
          sessionWith(offline(timed(1200)), answerUnsaved({"closeButton", "leaveButton"})), 3500},
+        {"/practice", {}, "practice_leaving",
+         sessionWith([] { Scenario s = timed(1200); s.holdSync = true; return s; }(),
+                     clickAll({"option_B", "closeButton", "leaveButton"})), 300},
+        {"/practice", {}, "practice_timer_demo",
+         sessionWith([] { Scenario s; s.durationMinutes = 10; return s; }())},
+        {"/practice", {}, "practice_navigator_follows",
+         sessionWith([] { Scenario s = timed(2400); s.questions = 60; s.startIndex = 57; return s; }())},
         {"/practice", {}, "practice_calculator", sessionWith(timed(1800), clickAll({"option_C", "calculatorButton"}))},
         {"/practice", {}, "practice_warning_10", sessionWith(timed(7200 - 600), warn(600))},
         {"/practice", {}, "practice_warning_5", sessionWith(timed(7200 - 300), warn(300))},
@@ -348,6 +431,14 @@ const TourArea practice(30, [] {
               "<p><img src=\"/static/diagram.png\"></p>"},
              {"options", QJsonObject{{"A", "3 m/s<sup>2</sup>"}, {"B", "6 m/s<sup>2</sup>"},
                                      {"C", "12 m/s<sup>2</sup>"}, {"D", "1.5 m/s<sup>2</sup>"}}}})),
+         800},
+        {"/practice", {}, "practice_wide_picture",
+         sessionWith(withFirstQuestion(QJsonObject{
+             {"id", 101},
+             {"question_text",
+              "![Number line with points P, Q and R](/static/number-line.png)\n\n"
+              "P, Q and R are marked on the number line above. What is the distance from P to R?"},
+             {"options", QJsonObject{{"A", "5"}, {"B", "7"}, {"C", "9"}, {"D", "11"}}}})),
          800},
     };
 });
