@@ -446,6 +446,8 @@ Page {
                     objectName: "calculatorButton"
                     iconName: "calculate"
                     tip: screen.calculatorOpen ? "Close calculator" : "Calculator"
+                    // Like the other actions, it takes nothing once the page is leaving (under its overlay).
+                    enabled: !backend.leaving
                     checked: screen.calculatorOpen
                     onClicked: screen.calculatorOpen ? screen.closeCalculator() : screen.openCalculator()
                 }

@@ -144,7 +144,7 @@ def scenario():
     announced.close()
 
     step("the jump sheet is a named dialog with focusable, named subject rows")
-    click(button(app, "Jump"))
+    click(button(app, "Jump (J)"))
     sheet = find_one(app, "the jump sheet", {Role.DIALOG}, lambda n: n != "")
     rows = wait_for("the subject rows", lambda: [a for a in find_all(sheet, {Role.LIST_ITEM, Role.PUSH_BUTTON, Role.MENU_ITEM})
                                               if name(a) and name(a) != "Go"])
