@@ -32,6 +32,21 @@ foreach(s IN LISTS _app_sources)
 endforeach()
 tuvek_check_layer(app UI ${_app_abs})
 
+# Linux: the X server's answers for the renderer probe (xcb) and the font configuration (fontconfig).
+if(UNIX AND NOT APPLE)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(TUVEK_XCB IMPORTED_TARGET xcb)
+  pkg_check_modules(TUVEK_FONTCONFIG IMPORTED_TARGET fontconfig)
+  if(TUVEK_XCB_FOUND)
+    target_link_libraries(app PRIVATE PkgConfig::TUVEK_XCB)
+    target_compile_definitions(app PRIVATE TUVEK_HAS_XCB)
+  endif()
+  if(TUVEK_FONTCONFIG_FOUND)
+    target_link_libraries(app PRIVATE PkgConfig::TUVEK_FONTCONFIG)
+    target_compile_definitions(app PRIVATE TUVEK_HAS_FONTCONFIG)
+  endif()
+endif()
+
 # QML files marked as singletons carry "pragma Singleton" on their first line.
 foreach(q IN LISTS _app_qml)
   file(STRINGS ${CMAKE_SOURCE_DIR}/${q} _first LIMIT_COUNT 1)

@@ -1,10 +1,12 @@
 #include "shell/AppEntry.h"
 
 #include "core/AppSettings.h"
+#include "core/RendererChoice.h"
 #include "providers/practice/PracticeNotifier.h"
 #include "services/practice/PracticeOutbox.h"
 #include "services/practice/PracticeRecords.h"
 #include "shell/AppStartup.h"
+#include "shell/GraphicsSetup.h"
 #include "services/NotificationService.h"
 
 #include <QGuiApplication>
@@ -43,8 +45,13 @@ int runApp(int argc, char **argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromUtf8(argv[i]);
+    // The automatic renderer choice starts this program again as its probe (see GraphicsSetup.h).
+    if (isGraphicsProbe(arguments))
+        return runGraphicsProbe(argc, argv);
     AppSettings settings = AppSettings::instance();
-    const QString refusal = settings.applyOverrides(arguments, qgetenv("TUVEK_API_BASE"));
+    QString refusal = settings.applyOverrides(arguments, qgetenv("TUVEK_API_BASE"));
+    if (refusal.isEmpty())
+        refusal = renderer::fromArguments(arguments).refusal;
     if (!refusal.isEmpty()) {
         QTextStream(stderr) << refusal << Qt::endl;
         return 2;
@@ -54,6 +61,7 @@ int runApp(int argc, char **argv)
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("TUVEK JAMB AI"));
     QGuiApplication::setOrganizationName(QStringLiteral("TUVEK"));
+    chooseRenderer(arguments); // before the first window: Qt Quick keeps one renderer per process
 #ifndef Q_OS_WIN
     // The window's icon is the brand logo, and the desktop matches the window to the menu entry
     // ("tuvek-jamb-ai.desktop" of the Linux package). On Windows the host gives the window the program's

@@ -5,6 +5,7 @@
 #include "shell/AppRouter.h"
 #include "shell/QmlModule.h"
 #include "shell/RootSetup.h"
+#include "shell/SystemFonts.h"
 
 #include <QDirIterator>
 #include <QFontDatabase>
@@ -61,6 +62,8 @@ void loadAppFonts()
     if (loaded)
         return;
     loaded = true;
+    const AppThemeData *theme = AppTheme::instance().light();
+    keepSystemCopiesOut({theme->fontFamily, theme->iconFontFamily});
     QDirIterator fonts(QStringLiteral(":/fonts"), {QStringLiteral("*.ttf")}, QDir::Files);
     while (fonts.hasNext()) {
         const QString file = fonts.next();

@@ -12,7 +12,8 @@ namespace tuvek {
 void prepareApplication();
 
 // Registers the compiled-in fonts (the Poppins faces and Material Icons for symbols); later calls do
-// nothing. The root calls it after its first frame, before the screens load: that frame draws no text,
+// nothing. The system's own copies of those families are kept out (keepSystemCopiesOut), so none of them
+// is ever read. The root calls it after its first frame, before the screens load: that frame draws no text,
 // and registering starts the system font database, which costs about as much as the frame itself.
 void loadAppFonts();
 

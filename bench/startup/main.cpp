@@ -8,6 +8,7 @@
 
 #include "shell/AppEntry.h"
 #include "shell/AppStartup.h"
+#include "shell/GraphicsSetup.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -83,6 +84,7 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--child-app") == 0) {
         tuvek::setWindowShownHook([](QQuickWindow *window) { reportFirstFrame(window, "screensReady"); });
+        tuvek::setGraphicsProbeArguments({QStringLiteral("--child-app")});
         argv[1] = argv[0];
         return tuvek::runApp(argc - 1, argv + 1);
     }

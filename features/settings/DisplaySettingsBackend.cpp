@@ -1,6 +1,7 @@
 #include "features/settings/DisplaySettingsBackend.h"
 
 #include "core/Preferences.h"
+#include "core/RendererChoice.h"
 #include "providers/practice/PaceCueSetting.h"
 #include "shell/AppNotices.h"
 #include "widgets/AppTheme.h"
@@ -61,6 +62,35 @@ void DisplaySettingsBackend::setPaceCue(bool on)
 QStringList DisplaySettingsBackend::textSizeLabels()
 {
     return {QStringLiteral("Small"), QStringLiteral("Normal"), QStringLiteral("Large"), QStringLiteral("Extra large")};
+}
+
+int DisplaySettingsBackend::renderer() const
+{
+    const auto kept = Preferences::instance()->getString(renderer::preferenceKey);
+    return int(renderer::modeOf(kept.value_or(QString())).value_or(RendererMode::Automatic));
+}
+
+void DisplaySettingsBackend::setRenderer(int mode)
+{
+    if (mode < int(RendererMode::Automatic) || mode > int(RendererMode::Hardware) || mode == renderer())
+        return;
+    try {
+        Preferences::instance()->setString(renderer::preferenceKey, renderer::keyOf(RendererMode(mode)));
+    } catch (const PreferencesException &) {
+        AppNotices::instance().show(rendererNotKeptText);
+    }
+    Q_EMIT changed();
+}
+
+QStringList DisplaySettingsBackend::rendererLabels()
+{
+    return {QStringLiteral("Automatic"), QStringLiteral("Compatible (software)"), QStringLiteral("Hardware")};
+}
+
+QString DisplaySettingsBackend::rendererNote(bool software)
+{
+    return QStringLiteral("Applies the next time the app starts. In use now: %1.")
+        .arg(software ? QStringLiteral("compatible (software)") : QStringLiteral("hardware"));
 }
 
 } // namespace tuvek

@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Tuvek
 
 // "Display settings": the text size (small, normal, large, extra large), high contrast and the pace cue of
-// timed examinations. Each choice applies at once to every screen and is kept for the next start. Opened
-// from the home screen's header and the about screen.
+// timed examinations, each applied at once to every screen and kept for the next start; and the graphics
+// (automatic, compatible (software), hardware), kept and applied at the next start. Opened from the home
+// screen's header and the about screen.
 AppDialog {
     id: dialog
 
@@ -17,6 +18,21 @@ AppDialog {
 
     DisplaySettingsBackend {
         id: backend
+    }
+
+    component Heading: Label {
+        color: AppTheme.light.text
+        font.pixelSize: AppTheme.light.bodySize
+        font.bold: true
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+
+    component Note: Label {
+        color: AppTheme.light.textSecondary
+        font.pixelSize: AppTheme.light.smallSize
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
     }
 
     component Choice: RadioButton {
@@ -106,12 +122,8 @@ AppDialog {
             width: scroller.availableWidth
             spacing: 4
 
-            Label {
+            Heading {
                 text: "Text size"
-                color: AppTheme.light.text
-                font.pixelSize: AppTheme.light.bodySize
-                font.bold: true
-                Layout.fillWidth: true
             }
             ButtonGroup { id: sizes }
             Repeater {
@@ -133,12 +145,8 @@ AppDialog {
                 checked: backend.highContrast
                 onToggled: backend.highContrast = checked
             }
-            Label {
+            Note {
                 text: "Black text on white with stronger outlines."
-                color: AppTheme.light.textSecondary
-                font.pixelSize: AppTheme.light.smallSize
-                wrapMode: Text.Wrap
-                Layout.fillWidth: true
             }
 
             SettingSwitch {
@@ -147,12 +155,30 @@ AppDialog {
                 checked: backend.paceCue
                 onToggled: backend.paceCue = checked
             }
-            Label {
+            Note {
                 text: "Beside the timer of a timed examination: on pace, behind or ahead."
-                color: AppTheme.light.textSecondary
-                font.pixelSize: AppTheme.light.smallSize
-                wrapMode: Text.Wrap
-                Layout.fillWidth: true
+            }
+
+            Heading {
+                Layout.topMargin: 12
+                text: "Graphics"
+            }
+            ButtonGroup { id: renderers }
+            Repeater {
+                model: backend.rendererLabels
+                delegate: Choice {
+                    required property int index
+                    required property string modelData
+                    objectName: "renderer" + index
+                    text: modelData
+                    ButtonGroup.group: renderers
+                    checked: backend.renderer === index
+                    onClicked: backend.renderer = index
+                }
+            }
+            Note {
+                objectName: "rendererNote"
+                text: backend.rendererNote(GraphicsInfo.api === GraphicsInfo.Software)
             }
         }
     }

@@ -10,6 +10,12 @@
 namespace tuvek {
 
 namespace {
+Clock *&defaultClock()
+{
+    static Clock *clock = nullptr;
+    return clock;
+}
+
 QString reasonOf(std::exception_ptr failure)
 {
     try {
@@ -26,9 +32,16 @@ QString reasonOf(std::exception_ptr failure)
 
 SplashBackend::SplashBackend(QObject *parent) : QObject(parent) { }
 
+void SplashBackend::setDefaultClock(Clock *clock)
+{
+    defaultClock() = clock;
+}
+
 Clock *SplashBackend::clock() const
 {
-    return m_clock ? m_clock : Clock::system();
+    if (m_clock)
+        return m_clock;
+    return defaultClock() ? defaultClock() : Clock::system();
 }
 
 AuthNotifier *SplashBackend::notifier() const

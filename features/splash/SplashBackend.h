@@ -41,6 +41,9 @@ public:
     // state the decision reads (the app's holder unless set). Both are read when they are needed, so they
     // may be set after start() until the 900 ms have passed.
     void setClock(Clock *clock) { m_clock = clock; }
+    // The clock of every splash page without one of its own (the screenshot tour holds the page with a
+    // clock that stands still); none: the system clock.
+    static void setDefaultClock(Clock *clock);
     void setAuthNotifier(AuthNotifier *notifier);
 
     bool updateRequired() const { return m_update.has_value(); }

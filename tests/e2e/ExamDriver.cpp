@@ -85,13 +85,18 @@ bool ExamDriver::open(const QStringList &serviceArgs)
     m_window = openRootWindow(*m_engine, failure, 10000);
     if (!m_window)
         return fail(failure);
+    return signIn(kPhone, kPassword);
+}
+
+bool ExamDriver::signIn(const QString &phone, const QString &password)
+{
     AuthNotifier *auth = AuthNotifier::instance();
     if (!waitFor([auth] { return !auth->state().loading(); }))
         return fail(QStringLiteral("the sign-in holder never settled"));
 
     AuthService service;
     try {
-        const User user = await(service.login(kPhone, kPassword));
+        const User user = await(service.login(phone, password));
         await(auth->setUser(user));
     } catch (const std::exception &e) {
         return fail(QStringLiteral("sign-in failed: ") + QString::fromUtf8(e.what()));

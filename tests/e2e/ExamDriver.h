@@ -25,6 +25,11 @@ public:
 
     // Starts the service, signs up a candidate, opens the app's window and signs the candidate in.
     bool open(const QStringList &serviceArgs = {});
+    // Drives a window the program opened itself (a whole program run by a benchmark) instead; the
+    // service is then someone else's, so faults() and storedSession() are not available.
+    void attach(QQuickWindow *window) { m_window = window; }
+    // Signs in through the account service once the sign-in holder has settled.
+    bool signIn(const QString &phone, const QString &password);
     // From the home screen through the setup page to the first question of a new session.
     bool startFromSetup(const QString &mode, const QString &subject, int year);
     // Presses the letter key of `letter` and waits until the controller holds it as the answer.

@@ -1,13 +1,16 @@
 #include "TourFixtures.h"
 
+#include "support/FakeClock.h"
 #include "support/ScreenQuery.h"
 
 #include "core/AppSettings.h"
+#include "features/splash/SplashBackend.h"
 #include "providers/practice/PaceCueSetting.h"
 #include "services/NotificationService.h"
 #include "shell/AppNotices.h"
 #include "shell/AppRouter.h"
 #include "shell/AppStartup.h"
+#include "shell/GraphicsSetup.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,6 +19,7 @@
 #include <QJsonObject>
 #include <QQmlProperty>
 #include <QQuickWindow>
+#include <QSurfaceFormat>
 #include <QTimer>
 
 namespace tuvek::tour {
@@ -93,6 +97,18 @@ QQuickWindow *startTourApp(std::unique_ptr<test::TestServer> &server, std::uniqu
     settings.apiBase = server->baseUrl();
     AppSettings::setInstance(settings);
     animations.install();
+    // TUVEK_TOUR_RENDERER=software|hardware: the whole tour drawn with that renderer. The hardware one draws
+    // on the GUI thread (Qt's basic render loop) without waiting for the screen's refresh, as the software
+    // one does: the stepped animation clock then drives every animation, animators included.
+    if (const QString renderer = qEnvironmentVariable("TUVEK_TOUR_RENDERER"); !renderer.isEmpty()) {
+        chooseRenderer({QStringLiteral("--renderer"), renderer});
+        if (renderer == QLatin1String("hardware")) {
+            qputenv("QSG_RENDER_LOOP", "basic");
+            QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+            format.setSwapInterval(0);
+            QSurfaceFormat::setDefaultFormat(format);
+        }
+    }
     prepareApplication();
     NotificationService::instance().init();
     engine = std::make_unique<QQmlApplicationEngine>();
@@ -114,6 +130,7 @@ bool openStop(const TourStop &stop, TourContext &context, SteppedAnimationDriver
     // TUVEK_TOUR_TEXT_SIZE=extra_large and TUVEK_TOUR_HIGH_CONTRAST=true take every stop in that look.
     setDisplay(AppTheme::textSizeOf(qEnvironmentVariable("TUVEK_TOUR_TEXT_SIZE")),
                qEnvironmentVariable("TUVEK_TOUR_HIGH_CONTRAST") == QStringLiteral("true"));
+    SplashBackend::setDefaultClock(nullptr);
     AppNotices::instance().hide(); // a notice of the stop before
     if (stop.setup)
         stop.setup(context);
@@ -126,7 +143,12 @@ bool openStop(const TourStop &stop, TourContext &context, SteppedAnimationDriver
 QList<TourStop> tourStops()
 {
     QList<TourStop> stops{
-        {"/splash"},
+        // The splash page as it enters, however long the pictures take: its boot waits on a clock that
+        // stands still.
+        {"/splash", {}, {}, [](TourContext &) {
+             static test::FakeClock standing;
+             SplashBackend::setDefaultClock(&standing);
+         }},
         {"/welcome"},
         {"/guest-info"},
         {"/login", QStringLiteral("Your session has ended. Please log in again.")},

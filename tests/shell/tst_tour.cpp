@@ -72,6 +72,14 @@ private slots:
 
         m_window = tour::startTourApp(m_server, m_engine, m_animations);
         QVERIFY(m_window);
+        // A tour asked to draw with the hardware renderer really does (it needs OpenGL, as under Xvfb).
+        const QString renderer = qEnvironmentVariable("TUVEK_TOUR_RENDERER");
+        QTRY_VERIFY(m_window->isSceneGraphInitialized());
+        const bool software = m_window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+        qInfo().noquote() << "[Tour] Drawn with the" << (software ? "software" : "hardware") << "renderer";
+        if (!renderer.isEmpty())
+            QVERIFY2(software == (renderer == QLatin1String("software")),
+                     qPrintable("the tour was asked to draw with the " + renderer + " renderer"));
     }
 
     void route_data()
@@ -91,10 +99,13 @@ private slots:
         // Each stop is taken at the narrow window the app opens with and at a wide desktop window.
         const QString name = stop.file.isEmpty() ? tour::fileNameFor(stop.path) : stop.file;
         takePicture(stop, name, QSize(480, 800));
+        // Under X (the hardware tour) the window takes its new size once the window system says so.
         m_window->resize(1280, 800);
+        QTRY_COMPARE(m_window->contentItem()->size(), QSizeF(1280, 800));
         settle(0);
         takePicture(stop, name + QStringLiteral("_wide"), QSize(1280, 800));
         m_window->resize(480, 800);
+        QTRY_COMPARE(m_window->contentItem()->size(), QSizeF(480, 800));
         tour::setDisplay();
         settle(0);
     }

@@ -24,6 +24,7 @@
 #include <QQuickItem>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -274,6 +275,24 @@ const TourArea home(30, [] {
              PaceCueSetting::instance()->setEnabled(false); // the next stop's look turns it on again
              afterOpen(c, [](QQuickWindow *w) { click(w, "displaySettingsButton"); });
          }), 400},
+        // The dialog in extra large text scrolled down to its graphics choice, with the software renderer kept
+        // for the next start.
+        {"/home", {}, "display_settings_graphics_xl", with([](HomeServer &) {}, [](TourContext &c) {
+             signIn(false);
+             setDisplay(AppTheme::ExtraLarge);
+             Preferences::instance()->setString(QStringLiteral("display_renderer"), QStringLiteral("software"));
+             afterOpen(c, [](QQuickWindow *w) {
+                 click(w, "displaySettingsButton");
+                 QTimer::singleShot(100, w, [w] {
+                     QQuickItem *item = qobject_cast<QQuickItem *>(test::findOnCurrentScreen(w, "rendererNote"));
+                     while (item && !item->inherits("QQuickFlickable"))
+                         item = item->parentItem();
+                     if (item)
+                         item->setProperty("contentY", std::max(0.0, item->property("contentHeight").toDouble() - item->height()));
+                     Preferences::instance()->remove(QStringLiteral("display_renderer"));
+                 });
+             });
+         }), 600},
     };
 });
 
