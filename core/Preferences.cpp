@@ -1,5 +1,7 @@
 #include "core/Preferences.h"
 
+#include "core/DurableFile.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -52,16 +54,8 @@ void replaceDurably(const QString &path, const QByteArray &data)
         ::unlink(temp.constData());
         throw PreferencesException(QStringLiteral("Could not save the preferences (%1): %2").arg(what, reason));
     };
-    qsizetype written = 0;
-    while (written < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + written, size_t(data.size() - written));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(QStringLiteral("write"));
-        }
-        written += n;
-    }
+    if (!durable::writeAll(fd, data))
+        fail(QStringLiteral("write"));
     if (::fsync(fd) != 0)
         fail(QStringLiteral("flush to disk"));
     if (::close(fd) != 0) {
