@@ -33,7 +33,8 @@ PracticeServer::PracticeServer()
         m_requests.append(r);
         const CannedReply canned = reply(r);
         if (m_holding.contains(r.endpoint)) {
-            m_held.emplace_back(std::make_unique<QHttpServerResponder>(std::move(responder)), canned);
+            QPointer<QTcpSocket> connection(responder.socket());
+            m_held.push_back({std::make_unique<QHttpServerResponder>(std::move(responder)), connection, canned});
             return;
         }
         respond(responder, canned);
@@ -63,9 +64,10 @@ void PracticeServer::release()
 {
     if (m_held.empty())
         return;
-    auto [responder, canned] = std::move(m_held.front());
+    Held held = std::move(m_held.front());
     m_held.erase(m_held.begin());
-    respond(*responder, canned);
+    if (held.connection)
+        respond(*held.responder, held.canned);
 }
 
 void PracticeServer::goOffline()

@@ -17,6 +17,8 @@
 #include <QHttpServerResponder>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -63,7 +65,7 @@ public:
     // Replies to this endpoint wait until release() (or releaseAll()).
     void hold(const QString &endpoint, bool holding = true);
     int heldCount() const { return int(m_held.size()); }
-    // Sends the oldest held reply.
+    // Sends the oldest held reply (dropped when the app has given up on it and closed the connection).
     void release();
 
     void goOffline();
@@ -100,7 +102,12 @@ private:
     quint16 m_port;
     QHash<QString, Handler> m_handlers;
     QSet<QString> m_holding;
-    std::vector<std::pair<std::unique_ptr<QHttpServerResponder>, CannedReply>> m_held;
+    struct Held {
+        std::unique_ptr<QHttpServerResponder> responder;
+        QPointer<QTcpSocket> connection;  // gone once the app closed it
+        CannedReply canned;
+    };
+    std::vector<Held> m_held;
     QList<PracticeRequest> m_requests;
 };
 

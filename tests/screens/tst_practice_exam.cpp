@@ -147,6 +147,12 @@ void PracticeScreenTest::leavingTakesNothingMore()
 {
     openSession("timed");
     m_server->hold("sync");
+    // Never left held for the next case (the app would give up on the reply meanwhile).
+    auto unhold = qScopeGuard([this] {
+        m_server->hold("sync", false);
+        while (m_server->heldCount() > 0)
+            m_server->release();
+    });
     key(Qt::Key_A);
     QTRY_COMPARE(states().value(0).toInt(), 1);
     mouseClick("closeButton");
@@ -167,6 +173,7 @@ void PracticeScreenTest::leavingTakesNothingMore()
     for (const char *popup : {"leaveDialog", "examSubmitDialog", "jumpSheet"})
         QVERIFY2(!isOpen(QString::fromLatin1(popup)), popup);
 
+    unhold.dismiss();
     m_server->hold("sync", false);
     m_server->release();
     QTRY_COMPARE(appRouter().location(), QStringLiteral("/home"));

@@ -34,13 +34,15 @@ BottomSheet {
                 Layout.bottomMargin: 4
             }
 
+            // A fixed list (the submit key's words follow `timed` in its row): the rows are made once and
+            // never rebuilt under the open sheet.
             Repeater {
                 model: [
                     { keys: ["A", "B", "C", "D"], what: "Choose that option" },
                     { keys: ["N"], what: "Next question (or skip)" },
                     { keys: ["P"], what: "Previous question" },
                     { keys: ["J"], what: "Jump to a question or subject" },
-                    { keys: ["S"], what: sheet.timed ? "Submit the examination" : "Finish the practice" },
+                    { keys: ["S"], what: "" },
                     { keys: ["Y", "R"], what: "In the submit question: Y submits, R returns" },
                     { keys: ["Esc"], what: "Leave (asks first)" },
                     { keys: ["?", "F1"], what: "This list" }
@@ -50,7 +52,9 @@ BottomSheet {
                     Layout.fillWidth: true
                     spacing: 12
                     Accessible.role: Accessible.StaticText
-                    Accessible.name: modelData.keys.join(", ") + ": " + modelData.what
+                    readonly property string what: modelData.what !== "" ? modelData.what
+                                                   : sheet.timed ? "Submit the examination" : "Finish the practice"
+                    Accessible.name: modelData.keys.join(", ") + ": " + what
                     Row {
                         spacing: 4
                         Layout.preferredWidth: 148
@@ -75,7 +79,7 @@ BottomSheet {
                         }
                     }
                     Label {
-                        text: modelData.what
+                        text: parent.what
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                         Layout.alignment: Qt.AlignVCenter

@@ -27,11 +27,14 @@
 #include <QHttpServerResponder>
 #include <QJsonDocument>
 #include <QPainter>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <coroutine>
 #include <memory>
 #include <vector>
@@ -333,13 +336,28 @@ std::function<void(QQuickWindow *)> warn(int secondsLeft)
     return [secondsLeft](QQuickWindow *) { Q_EMIT PracticeNotifier::instance()->timeWarning(secondsLeft); };
 }
 
-// Keys pressed in the window, in order.
-std::function<void(QQuickWindow *)> press(QList<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys)
+using KeyList = QList<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
+
+// Presses `keys` one by one: the first once the page has come in (the examination's keys act only on the
+// page on top), each next one `frames` turns of the event loop later, each of which steps the tour's
+// animations, so that a sheet a key opened has come up and holds the focus.
+void pressInTurn(QPointer<QQuickWindow> w, KeyList keys, int frames)
 {
-    return [keys](QQuickWindow *w) {
-        for (const auto &[key, modifiers] : keys)
-            QTest::keyClick(w, key, modifiers);
-    };
+    if (!w || keys.isEmpty())
+        return;
+    auto *stack = w->property("stackView").value<QQuickItem *>();
+    if (frames > 0 || (stack && stack->property("busy").toBool())) {
+        QTimer::singleShot(0, w, [=] { pressInTurn(w, keys, std::max(0, frames - 1)); });
+        return;
+    }
+    QTest::keyClick(w, keys.first().first, keys.first().second);
+    pressInTurn(w, keys.mid(1), 25);
+}
+
+// Keys pressed in the window, in order.
+std::function<void(QQuickWindow *)> press(KeyList keys)
+{
+    return [keys](QQuickWindow *w) { pressInTurn(w, keys, 5); };
 }
 
 // A timed examination `elapsed` seconds in with `answered` questions answered (160 questions in 120
