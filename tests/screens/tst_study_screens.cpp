@@ -16,6 +16,7 @@
 #include "services/practice/PracticeRecords.h"
 #include "shell/AppNotices.h"
 #include "shell/AppRouter.h"
+#include "support/QmlErrorGate.h"
 #include "support/RootWindow.h"
 #include "support/ScreenQuery.h"
 
@@ -359,5 +360,5 @@ private:
     }
 };
 
-QTEST_MAIN(StudyScreensTest)
+TUVEK_QML_TEST_MAIN(StudyScreensTest)
 #include "tst_study_screens.moc"
