@@ -12,6 +12,9 @@ PACKAGES=(
   qml6-module-qtquick-particles qml6-module-qtquick-shapes qml6-module-qttest qml6-module-qtqml
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus dbus-user-session
   xvfb xauth openssl
+  # The desktop tests: the real program under Xvfb, read through a private accessibility bus, driven with
+  # XTEST input (xdotool); imagemagick takes pictures of the screen when a step fails.
+  qt6-qpa-plugins at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi xdotool imagemagick
   fonts-material-design-icons-iconfont fonts-noto-color-emoji
   ccache lld python3
 )

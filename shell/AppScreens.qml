@@ -21,6 +21,17 @@ Item {
         focus: true
         // Text without a size of its own follows the chosen text size.
         font.pixelSize: AppTheme.light.bodySize
+        onCurrentItemChanged: screens.nameForReaders(currentItem)
+    }
+
+    // A page is named for screen readers by its title; a screen without one of its own takes its
+    // header's title.
+    function nameForReaders(page) {
+        if (!page || page.title === undefined || page.title !== "")
+            return
+        const header = page.header
+        if (header && header.title !== undefined)
+            page.title = Qt.binding(function () { return header.title })
     }
 
     NoticeBar {

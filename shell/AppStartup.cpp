@@ -1,6 +1,7 @@
 #include "shell/AppStartup.h"
 
 #include "widgets/AppTheme.h"
+#include "widgets/PasswordAccessibility.h"
 #include "shell/AppRouter.h"
 #include "shell/QmlModule.h"
 #include "shell/RootSetup.h"
@@ -95,8 +96,11 @@ QQuickWindow *loadRoot(QQmlApplicationEngine &engine)
     engine.load(QUrl(QStringLiteral("qrc:/Tuvek/shell/Main.qml")));
     const auto roots = engine.rootObjects();
     auto *root = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
-    if (root)
+    if (root) {
+        // After Qt Quick is set up, so that the password fields' accessibility comes before its own.
+        installPasswordAccessibility();
         setUpRoot(root);
+    }
     return root;
 }
 

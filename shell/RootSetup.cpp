@@ -2,6 +2,7 @@
 
 #include "shell/AppRouter.h"
 #include "shell/AppStartup.h"
+#include "widgets/FocusInView.h"
 
 #include <QPointer>
 #include <QQuickWindow>
@@ -52,6 +53,7 @@ private:
 void setUpRoot(QQuickWindow *root)
 {
     appRouter().attachRoot(root);
+    keepFocusInView(root);
     new ScreensStarter(root);
 }
 

@@ -50,15 +50,22 @@ Dialog {
         color: AppTheme.light.surface
     }
 
-    header: Label {
+    // The title wraps within the dialog's width and asks for no width of its own: a wrapping label as
+    // the header itself made the dialog's height depend on itself whenever its width changed.
+    header: Item {
         visible: dialog.title !== ""
-        text: dialog.title
-        padding: 24
-        bottomPadding: 0
-        color: AppTheme.light.text
-        font.pixelSize: AppTheme.light.titleSize
-        font.bold: true
-        wrapMode: Text.Wrap
+        implicitHeight: titleLabel.implicitHeight
+        Label {
+            id: titleLabel
+            width: parent.width
+            text: dialog.title
+            padding: 24
+            bottomPadding: 0
+            color: AppTheme.light.text
+            font.pixelSize: AppTheme.light.titleSize
+            font.bold: true
+            wrapMode: Text.Wrap
+        }
     }
 
     footer: Item {

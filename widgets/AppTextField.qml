@@ -16,8 +16,11 @@ TextField {
     selectedTextColor: AppTheme.light.onPrimary
     font.family: AppTheme.light.fontFamily
     font.pixelSize: AppTheme.light.controlTextSize
-    // Screen readers name the field by its hint unless the screen names it.
-    Accessible.name: placeholderText
+    // Screen readers name the field by its hint unless the screen names it here. Qt Quick clears
+    // `Accessible.name` of a field that hides its text, so the app's accessible text fields read this
+    // (widgets/PasswordAccessibility.h).
+    property string accessibleName: placeholderText
+    Accessible.name: accessibleName
 
     background: Rectangle {
         radius: AppTheme.light.inputRadius

@@ -72,6 +72,15 @@ Item {
         onCountChanged: pinned = 0
         Accessible.role: Accessible.List
         Accessible.name: "Messages"
+        // The list's focus ring while the keyboard is in it: over the list itself, not its scrolling
+        // content, and inside its edge, which clips.
+        FocusRing {
+            parent: list
+            shown: list.activeFocus
+            anchors.margins: 0
+            radius: 0
+            z: 1
+        }
         Keys.onPressed: function (event) {
             const top = originY - topMargin
             const bottom = Math.max(top, originY + contentHeight + bottomMargin - height)
@@ -167,12 +176,4 @@ Item {
         }
     }
 
-    // The list's focus ring while the keyboard is in it.
-    Rectangle {
-        anchors.fill: list
-        visible: list.visible && list.activeFocus
-        color: "transparent"
-        border.width: AppTheme.light.focusRingWidth
-        border.color: AppTheme.light.focusRing
-    }
 }

@@ -30,6 +30,10 @@ Control {
     implicitWidth: Math.min(520, implicitContentWidth + leftPadding + rightPadding)
     Accessible.role: Accessible.AlertMessage
     Accessible.name: message
+    // Qt Quick 6.4 gives a control its own default role once accessibility is active (at creation, or
+    // when a screen reader starts later): the alert's role is set again.
+    Accessible.onRoleChanged: if (Accessible.role !== Accessible.AlertMessage) Accessible.role = Accessible.AlertMessage
+    Component.onCompleted: Accessible.role = Accessible.AlertMessage
 
     Timer {
         id: hideTimer
@@ -63,11 +67,21 @@ Control {
         }
         AbstractButton {
             id: closeButton
+            objectName: "timeWarningClose"
             implicitWidth: 32
             implicitHeight: 32
-            focusPolicy: Qt.NoFocus
+            // Reached with Tab like every control; the notice never takes the focus by itself. Closed
+            // from the keyboard, it hands the focus on to the next control.
+            focusPolicy: Qt.TabFocus
             Accessible.name: "Close the time warning"
-            onClicked: notice.hide()
+            onClicked: {
+                if (activeFocus) {
+                    const next = nextItemInFocusChain(true)
+                    if (next)
+                        next.forceActiveFocus(Qt.TabFocusReason)
+                }
+                notice.hide()
+            }
             contentItem: MaterialIcon {
                 name: "close"
                 size: 18
@@ -76,6 +90,7 @@ Control {
             background: Rectangle {
                 radius: 16
                 color: closeButton.down ? Qt.rgba(0, 0, 0, 0.08) : "transparent"
+                FocusRing {}
             }
         }
     }

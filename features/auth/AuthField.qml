@@ -43,7 +43,7 @@ ColumnLayout {
         rightPadding: root.showEye ? 52 : 16
         echoMode: root.password && root.obscured ? TextInput.Password : TextInput.Normal
         passwordCharacter: "•"
-        Accessible.name: root.label
+        accessibleName: root.label
         onAccepted: root.accepted()
 
         MaterialIcon {
@@ -65,7 +65,8 @@ ColumnLayout {
             anchors.right: parent.right
             anchors.rightMargin: 6
             anchors.verticalCenter: parent.verticalCenter
-            focusPolicy: Qt.NoFocus
+            // A Tab stop after the field (a click leaves the focus in the field).
+            focusPolicy: Qt.TabFocus
             Accessible.name: root.obscured ? "Show password" : "Hide password"
             onClicked: root.eyeClicked()
             contentItem: MaterialIcon {
@@ -76,6 +77,7 @@ ColumnLayout {
             background: Rectangle {
                 radius: 20
                 color: eye.hovered ? Qt.rgba(0, 0, 0, 0.04) : "transparent"
+                FocusRing {}
             }
         }
     }

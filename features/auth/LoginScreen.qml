@@ -7,6 +7,8 @@ import Tuvek
 // example after a forced logout.
 Page {
     id: screen
+    // Its name for screen readers (the page shows no header title).
+    title: "Log in"
 
     property string message
 

@@ -2,16 +2,20 @@ import QtQuick
 import QtQuick.Controls
 import Tuvek
 
-// A selectable subject chip; a selected chip is tinted and carries a check mark.
-AbstractButton {
+// A selectable subject chip; a selected chip is tinted and carries a check mark. A check box for screen
+// readers; pressing it only reports the press, the form decides.
+CheckBox {
     id: chip
 
     property bool selected: false
 
     implicitHeight: 36
     implicitWidth: row.implicitWidth + 24
-    Accessible.role: Accessible.CheckBox
-    Accessible.checked: selected
+    padding: 0
+    spacing: 0
+    indicator: null
+    checkable: false
+    checked: selected
     Accessible.name: text
 
     contentItem: Item {

@@ -175,6 +175,16 @@ bool DrillBackend::canGoBack() const
     return ours() && !m_holder->drill()->atStart() && !m_holder->drill()->done();
 }
 
+bool DrillBackend::canGoForward() const
+{
+    if (!ours() || m_holder->drill()->done())
+        return false;
+    // Tried on a copy: the one question of the round still unanswered, when it is the one shown, is
+    // where Next stays.
+    Drill tried = *m_holder->drill();
+    return tried.next();
+}
+
 QString DrillBackend::doneText() const
 {
     if (!ours())
@@ -219,7 +229,9 @@ void DrillBackend::previous()
 
 void DrillBackend::close()
 {
-    appRouter().pop();
+    // Opened as the first screen (nothing under it to go back to), the drill closes to the home screen.
+    if (!appRouter().pop())
+        appRouter().go(u"/home"_s);
 }
 
 } // namespace tuvek

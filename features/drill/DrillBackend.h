@@ -39,6 +39,8 @@ class DrillBackend : public QObject
     // "In the examination you answered B." / "You did not answer this in the examination."
     Q_PROPERTY(QString examAnswerText READ examAnswerText NOTIFY changed)
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY changed)
+    // False while Next has nowhere to go: the question shown is the only one of the round not answered.
+    Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY changed)
     Q_PROPERTY(QString doneText READ doneText NOTIFY changed)
 
 public:
@@ -62,6 +64,7 @@ public:
     bool revealed() const { return m_revealed; }
     QString examAnswerText() const;
     bool canGoBack() const;
+    bool canGoForward() const;
     QString doneText() const;
 
     // The candidate's actions (option taps, buttons, keys).

@@ -314,6 +314,7 @@ Page {
                     compact: true
                     focusPolicy: Qt.TabFocus
                     implicitHeight: 42
+                    enabled: backend.canGoForward
                     onClicked: backend.next()
                 }
             }

@@ -85,6 +85,7 @@ Page {
                             visible: tabButton.checked
                             color: AppTheme.light.primary
                         }
+                        FocusRing {}
                     }
                 }
             }

@@ -121,6 +121,22 @@ Page {
         function onTimeWarning(secondsLeft) { timeWarning.show(secondsLeft) }
     }
 
+    // Moving to another question says the new one to screen readers, wherever the focus is.
+    readonly property string questionName: backend.hasQuestion
+        ? PracticeLook.questionAccessibleName(backend.number, backend.total, backend.text) : ""
+    property string announcedQuestion: ""
+    onQuestionNameChanged: {
+        if (questionName === "" || questionName === announcedQuestion)
+            return
+        if (announcedQuestion !== "")
+            questionAnnouncement.say(questionName)
+        announcedQuestion = questionName
+    }
+    Announcement {
+        id: questionAnnouncement
+        objectName: "questionAnnouncement"
+    }
+
     BusyIndicator {
         objectName: "practiceLoading"
         anchors.centerIn: parent
@@ -241,6 +257,9 @@ Page {
                             width: parent.width - 32
                             content: backend.text
                             fontSize: 16
+                            // In the accessibility tree as "Question 3 of 40: <text>".
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: screen.questionName
                         }
                     }
 
@@ -427,6 +446,8 @@ Page {
                     objectName: "calculatorButton"
                     iconName: "calculate"
                     tip: screen.calculatorOpen ? "Close calculator" : "Calculator"
+                    // Like the other actions, it takes nothing once the page is leaving (under its overlay).
+                    enabled: !backend.leaving
                     checked: screen.calculatorOpen
                     onClicked: screen.calculatorOpen ? screen.closeCalculator() : screen.openCalculator()
                 }

@@ -20,6 +20,8 @@ const PracticeState &PracticeSession::state() const
 void PracticeSession::observe(QObject *context, std::function<void()> onChange) const
 {
     QObject::connect(m_controller, &PracticeNotifier::stateChanged, context, onChange);
+    // The countdown's tick changes the time alone, without a whole-state publication.
+    QObject::connect(m_controller, &PracticeNotifier::remainingSecondsChanged, context, onChange);
     QObject::connect(m_controller, &PracticeNotifier::saveStateChanged, context, std::move(onChange));
 }
 

@@ -47,7 +47,8 @@ public:
     const PracticeState &state() const;
     // Whether the answers given are on disk (Saving while a write runs, Unsaved after a failed one).
     SaveState saveState() const;
-    // Calls `onChange` (in `context`) after every published change, and when the save state changes.
+    // Calls `onChange` (in `context`) after every published change, every tick of the countdown, and
+    // when the save state changes.
     void observe(QObject *context, std::function<void()> onChange) const;
     // Calls `onWarning` (in `context`) with the seconds left when a timed examination reaches one of its
     // time warnings (10 and 5 minutes, each once per session).

@@ -103,7 +103,8 @@ Page {
                 Repeater {
                     model: [{ value: "government", label: "Past questions" },
                             { value: "practice", label: "Practice set" }]
-                    AbstractButton {
+                    // One choice of two: radio buttons for screen readers, drawn as a segmented control.
+                    RadioButton {
                         id: segment
                         objectName: "source_" + modelData.value
                         text: modelData.label
@@ -111,7 +112,9 @@ Page {
                         readonly property bool selected: backend.source === modelData.value
                         width: column.width / 2
                         height: 46
-                        checkable: true
+                        padding: 0
+                        spacing: 0
+                        indicator: null
                         checked: selected
                         onClicked: backend.selectSource(modelData.value)
                         background: Rectangle {

@@ -106,6 +106,7 @@ Page {
                     color: shareButton.down ? Qt.rgba(0.12, 0.23, 0.54, 0.06) : "transparent"
                     border.width: AppTheme.light.outlinedButtonBorder
                     border.color: Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.3)
+                    FocusRing {}
                 }
             }
 

@@ -10,6 +10,8 @@ import Tuvek
 // place says so and offers trying again or going on without it.
 Page {
     id: splash
+    // Its name for screen readers (the page shows no header title).
+    title: "TUVEK JAMB AI"
 
     readonly property int entranceDuration: timeline.duration
     readonly property real cardScale: timeline.cardScale

@@ -7,6 +7,8 @@ import Tuvek
 // log-in, the guest information and the marketer portal. The eight stages enter one after another.
 Page {
     id: screen
+    // Its name for screen readers (the page shows no header title).
+    title: "Welcome"
 
     property real entrance: 0
 

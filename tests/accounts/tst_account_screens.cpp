@@ -1,5 +1,6 @@
 // The account screens in the app's real window: the forced logout from any screen or dialog, the login
-// screen's message, its keyboard actions, the support dialogs and the splash page's store failure.
+// screen's message, its keyboard actions, the password as assistive technologies get it, the support
+// dialogs and the splash page's store failure.
 #include "AccountsFixture.h"
 
 #include "core/AppSettings.h"
@@ -8,8 +9,11 @@
 #include "providers/accounts/AuthNotifier.h"
 #include "support/RootWindow.h"
 #include "support/ScreenQuery.h"
+#include "support/WindowInput.h"
 
+#include <QAccessible>
 #include <QClipboard>
+#include <QScopeGuard>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -17,6 +21,7 @@
 #include <QTest>
 
 #include <memory>
+#include "support/QmlErrorGate.h"
 
 using namespace tuvek;
 using namespace tuvek::test;
@@ -79,6 +84,7 @@ private Q_SLOTS:
     void forcedLogoutReplacesAnyScreenAndDialog();
     void loginMessageOnlyWhenGiven();
     void loginKeyboardNextAndDone();
+    void passwordIsMaskedForAssistiveTechnologies();
     void forgotPasswordLeadsToSupportAndCopy();
     void splashStoreFailureOffersAWayOn();
 };
@@ -167,6 +173,45 @@ void AccountScreensTest::loginKeyboardNextAndDone()
     QCOMPARE(password->property("text").toString(), QStringLiteral("secret"));
 }
 
+// A screen reader (and any program on the accessibility bus) gets the password field as a named password
+// text whose text is the dots on screen.
+void AccountScreensTest::passwordIsMaskedForAssistiveTechnologies()
+{
+    QAccessible::setActive(true); // as when a screen reader runs before the app starts
+    auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
+    open("/login");
+    m_window->requestActivate();
+    auto *password = find("passwordField")->property("field").value<QQuickItem *>();
+    QVERIFY(password);
+    QVERIFY(clickInWindow(password));
+    QTRY_VERIFY(password->hasActiveFocus());
+    typeText("secret12");
+    QCOMPARE(password->property("text").toString(), QStringLiteral("secret12"));
+
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(password);
+    QVERIFY(field);
+    const QString dots(8, QChar(0x2022));
+    QCOMPARE(field->role(), QAccessible::EditableText);
+    QVERIFY(field->state().passwordEdit);
+    QCOMPARE(field->text(QAccessible::Name), QStringLiteral("Password"));
+    QCOMPARE(field->text(QAccessible::Value), dots);
+    QVERIFY(field->textInterface());
+    QCOMPARE(field->textInterface()->characterCount(), 8);
+    QCOMPARE(field->textInterface()->text(0, 8), dots);
+    // The text-change events leave masked too: only a live accessibility bridge receives them, so the
+    // desktop test checks them on the bus (tests/desktop/exam_a11y.py).
+
+    // Shown with the eye, the password is on screen and readable; hidden again, it is dots again.
+    auto *eye = qobject_cast<QQuickItem *>(find("eyeButton"));
+    QVERIFY(eye && clickInWindow(eye));
+    QTRY_COMPARE(password->property("echoMode").toInt(), 0 /* Normal */);
+    QVERIFY(!field->state().passwordEdit);
+    QCOMPARE(field->text(QAccessible::Value), QStringLiteral("secret12"));
+    QVERIFY(clickInWindow(eye));
+    QTRY_COMPARE(password->property("echoMode").toInt(), 2 /* Password */);
+    QCOMPARE(field->text(QAccessible::Value), dots);
+}
+
 void AccountScreensTest::forgotPasswordLeadsToSupportAndCopy()
 {
     open("/login");
@@ -207,5 +252,5 @@ void AccountScreensTest::splashStoreFailureOffersAWayOn()
     m_storage->unavailableReason.clear();
 }
 
-QTEST_MAIN(AccountScreensTest)
+TUVEK_QML_TEST_MAIN(AccountScreensTest)
 #include "tst_account_screens.moc"

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include "support/QmlErrorGate.h"
 
 using namespace tuvek;
 using namespace tuvek::test;
@@ -360,5 +361,5 @@ void BootTest::downloadOpensOnlyWebAddresses()
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
 }
 
-QTEST_MAIN(BootTest)
+TUVEK_QML_TEST_MAIN(BootTest)
 #include "tst_boot.moc"

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QQuickWindow>
 #include <QTest>
+#include "support/QmlErrorGate.h"
 
 using namespace tuvek::test;
 
@@ -104,5 +105,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ExamEndToEnd)
+TUVEK_QML_TEST_MAIN(ExamEndToEnd)
 #include "tst_exam_e2e.moc"

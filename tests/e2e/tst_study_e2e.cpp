@@ -8,6 +8,7 @@
 #include "providers/practice/PracticeNotifier.h"
 #include "services/practice/PracticeRecords.h"
 #include "shell/AppRouter.h"
+#include "support/QmlErrorGate.h"
 #include "support/ScreenQuery.h"
 
 #include <QFile>
@@ -170,5 +171,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(StudyEndToEnd)
+TUVEK_QML_TEST_MAIN(StudyEndToEnd)
 #include "tst_study_e2e.moc"

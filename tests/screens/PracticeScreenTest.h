@@ -173,6 +173,7 @@ private Q_SLOTS:
     void calculatorOnThePage_data();
     void calculatorOnThePage();
     void timeWarningShowsWithoutTakingTheFocus();
+    void timeMovesOnScreen();
     void optionsAreNamedAndScaled();
     void everyControlIsReachedByTab();
     // The examination as a candidate uses it (tst_practice_exam.cpp).

@@ -6,6 +6,7 @@
 #include "shell/AppRouter.h"
 #include "shell/AppStartup.h"
 #include "support/ScreenQuery.h"
+#include "support/WindowInput.h"
 
 #include <QCoreApplication>
 #include <QHttpServerResponder>
@@ -100,9 +101,10 @@ QVariant ResultsFixture::property(const QString &name, const char *property) con
 
 void ResultsFixture::click(const QString &name)
 {
-    QObject *button = find(name);
+    auto *button = qobject_cast<QQuickItem *>(find(name));
     QVERIFY2(button, qPrintable(name));
-    QMetaObject::invokeMethod(button, "clicked");
+    QString why;
+    QVERIFY2(clickInWindow(button, &why), qPrintable(name + QStringLiteral(": ") + why));
 }
 
 } // namespace tuvek::test

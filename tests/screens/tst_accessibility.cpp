@@ -1,14 +1,18 @@
 // Every screen the tour shows, walked as a screen reader and a keyboard user meet it: each interactive
 // element (button, field, check box, anything that takes the focus) has an accessible name, and Tab and
-// Shift+Tab reach every enabled control of the screen, or of the dialog over it, without getting stuck.
-// The screens are opened exactly as the tour opens them (tests/shell/TourFixtures and tour/*Tour.cpp).
+// Shift+Tab reach every enabled control of the screen, or of the dialog over it, every control the
+// crawler presses among them (tst_crawler), without getting stuck; each control Tab reaches is scrolled
+// into view and shows its focus ring. The screens are opened exactly as the tour opens them
+// (tests/shell/TourFixtures and tour/*Tour.cpp).
 #include "TourFixtures.h"
 
 #include "core/AppSettings.h"
 #include "services/NotificationService.h"
 #include "shell/AppRouter.h"
 #include "shell/AppStartup.h"
+#include "support/Controls.h"
 #include "support/ScreenQuery.h"
+#include "support/WindowInput.h"
 #include "support/TestServer.h"
 
 #include <QQmlApplicationEngine>
@@ -18,6 +22,7 @@
 #include <QTest>
 
 #include <memory>
+#include "support/QmlErrorGate.h"
 
 using namespace tuvek;
 
@@ -51,6 +56,32 @@ QString accessibleName(QQuickItem *item)
     if (inheritsClass(item->metaObject(), "QQuickAbstractButton"))
         return item->property("text").toString().trimmed();
     return {};
+}
+
+// Whether the keyboard user sees where the focus is on `item`: a text field's own outline, else the
+// focus ring drawn in its background.
+bool showsFocus(QQuickItem *item)
+{
+    if (inheritsClass(item->metaObject(), "QQuickTextInput") || inheritsClass(item->metaObject(), "QQuickTextEdit"))
+        return true;
+    const QList<QQuickItem *> all = item->findChildren<QQuickItem *>();
+    for (QQuickItem *child : all)
+        if (QByteArray(child->metaObject()->className()).startsWith("FocusRing") && child->isVisible())
+            return true;
+    return false;
+}
+
+// Whether `item` is in view: wholly, or as far as its scrolling area can show it when it is larger.
+bool inView(QQuickItem *item)
+{
+    const QRectF whole = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    const QRectF shown = test::shownRect(item);
+    if (shown.width() >= whole.width() - 1 && shown.height() >= whole.height() - 1)
+        return true;
+    for (QQuickItem *p = item->parentItem(); p; p = p->parentItem())
+        if (inheritsClass(p->metaObject(), "QQuickFlickable"))
+            return whole.height() > p->height() && shown.height() >= p->height() - 16 && shown.width() > 0;
+    return false;
 }
 
 bool ignored(QQuickItem *item)
@@ -116,7 +147,9 @@ class TestAccessibility : public QObject
     }
 
     // Presses `key` until every stop was visited or twice the number of stops; returns the visited items.
-    QSet<QQuickItem *> walk(Qt::Key key, const QList<QQuickItem *> &stops, QQuickItem *scope, QString &problem)
+    // Each stop reached must be in view and show that it has the focus (`unseen` lists those that do not).
+    QSet<QQuickItem *> walk(Qt::Key key, const QList<QQuickItem *> &stops, QQuickItem *scope, QString &problem,
+                            QStringList &unseen)
     {
         QSet<QQuickItem *> visited;
         QQuickItem *last = m_window->activeFocusItem();
@@ -140,6 +173,13 @@ class TestAccessibility : public QObject
             // A focus scope passes the focus to one of its children; count the item that has it.
             for (QQuickItem *p = now; p; p = p->parentItem())
                 if (wanted.contains(p)) {
+                    if (!visited.contains(p)) {
+                        m_animations.settle(0);
+                        if (!inView(p))
+                            unseen << describe(p) + " is not scrolled into view";
+                        else if (!showsFocus(p))
+                            unseen << describe(p) + " shows no focus ring";
+                    }
                     visited.insert(p);
                     break;
                 }
@@ -184,14 +224,27 @@ private slots:
         // Keyboard: Tab and then Shift+Tab reach every enabled control of the screen or the dialog.
         QQuickItem *scope = keyboardScope(m_window);
         QVERIFY(scope);
-        const QList<QQuickItem *> stops = tabStops(scope);
+        QList<QQuickItem *> stops = tabStops(scope);
+        // Over a screen, the notice bar's action (beneath the screen, outside it) is in the same Tab chain.
+        if (scope == test::currentScreen(m_window))
+            if (auto *notice = qobject_cast<QQuickItem *>(test::findInWindow(m_window, QStringLiteral("notice")));
+                notice && notice->isVisible())
+                stops += tabStops(notice);
         qInfo().noquote() << "[A11y]" << QTest::currentDataTag() << stops.size() << "tab stops," << items.size() << "items";
         if (stops.isEmpty())
             return;
+        // Every control the crawler presses is a Tab stop.
+        QStringList pressableOnly;
+        for (QQuickItem *control : test::pressableControls(m_window))
+            if (!stops.contains(control))
+                pressableOnly << describe(control) + " (" + accessibleName(control) + ")";
+        QVERIFY2(pressableOnly.isEmpty(), qPrintable("can be pressed but Tab never reaches it: " + pressableOnly.join(", ")));
         for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
             QString problem;
-            const QSet<QQuickItem *> visited = walk(key, stops, scope, problem);
+            QStringList unseen;
+            const QSet<QQuickItem *> visited = walk(key, stops, scope, problem, unseen);
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
+            QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(", ")));
             QStringList skipped;
             for (QQuickItem *item : stops)
                 if (!visited.contains(item))
@@ -230,5 +283,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAccessibility)
+TUVEK_QML_TEST_MAIN(TestAccessibility)
 #include "tst_accessibility.moc"

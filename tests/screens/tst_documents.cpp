@@ -17,6 +17,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include "support/QmlErrorGate.h"
 
 using namespace tuvek;
 using namespace tuvek::test;
@@ -277,5 +278,5 @@ private Q_SLOTS:
 
 };
 
-QTEST_MAIN(DocumentsTest)
+TUVEK_QML_TEST_MAIN(DocumentsTest)
 #include "tst_documents.moc"

@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <memory>
+#include "support/QmlErrorGate.h"
 
 using namespace tuvek;
 using namespace std::chrono;
@@ -326,7 +327,8 @@ Window {
         QCOMPARE(warnings.size(), 0);
     }
 
-    // The notice shows the warning without taking the focus, as an alert for screen readers.
+    // The notice shows the warning without taking the focus, as an alert for screen readers; its close
+    // button is a Tab stop like every control, and closing it from the keyboard hands the focus on.
     void warningNoticeNeverTakesTheFocus()
     {
         auto window = create(R"(
@@ -352,8 +354,12 @@ Window {
         QCOMPARE(notice->property("message").toString(), "5 minutes left in this examination");
         QVERIFY(field->hasActiveFocus());
         QTest::keyClick(w, Qt::Key_Tab);
-        QVERIFY(!notice->hasActiveFocus() && !notice->isAncestorOf(w->activeFocusItem()));
+        QCOMPARE(w->activeFocusItem()->objectName(), QStringLiteral("timeWarningClose"));
+        QTest::keyClick(w, Qt::Key_Space);
+        QTRY_VERIFY(!notice->isVisible());
+        QVERIFY(w->activeFocusItem() && !notice->isAncestorOf(w->activeFocusItem()));
         QMetaObject::invokeMethod(notice, "show", Q_ARG(QVariant, 600));
+        QVERIFY(!notice->isAncestorOf(w->activeFocusItem()));
         QCOMPARE(notice->property("message").toString(), "10 minutes left in this examination");
     }
 
@@ -424,5 +430,5 @@ Window {
     }
 };
 
-QTEST_MAIN(TestExamAids)
+TUVEK_QML_TEST_MAIN(TestExamAids)
 #include "tst_exam_aids.moc"

@@ -11,6 +11,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include "support/QmlErrorGate.h"
 
 using namespace tuvek;
 using Action = ExamKeyboard::Action;
@@ -255,5 +256,5 @@ void ExamKeyboardTest::jumpNumbers()
     QCOMPARE(sheet.errorText(), question ? QString() : QStringLiteral("Enter a number between 1 and 40"));
 }
 
-QTEST_MAIN(ExamKeyboardTest)
+TUVEK_QML_TEST_MAIN(ExamKeyboardTest)
 #include "tst_exam_keyboard.moc"

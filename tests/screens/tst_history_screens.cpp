@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QQuickItem>
 #include <QTest>
+#include "support/QmlErrorGate.h"
 
 using namespace tuvek;
 using namespace tuvek::test;
@@ -217,5 +218,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(HistoryScreensTest)
+TUVEK_QML_TEST_MAIN(HistoryScreensTest)
 #include "tst_history_screens.moc"

@@ -10,6 +10,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include "support/QmlErrorGate.h"
 
 using namespace tuvek;
 using namespace tuvek::test;
@@ -273,5 +274,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(HomeTest)
+TUVEK_QML_TEST_MAIN(HomeTest)
 #include "tst_home.moc"

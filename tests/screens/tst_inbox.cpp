@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QTest>
 #include <QUrlQuery>
+#include "support/QmlErrorGate.h"
 
 using namespace tuvek;
 using namespace tuvek::test;
@@ -294,5 +295,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(InboxTest)
+TUVEK_QML_TEST_MAIN(InboxTest)
 #include "tst_inbox.moc"

@@ -18,6 +18,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include "support/QmlErrorGate.h"
 #include <QUrlQuery>
 #include <QWheelEvent>
 
@@ -292,5 +293,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(InboxScreensTest)
+TUVEK_QML_TEST_MAIN(InboxScreensTest)
 #include "tst_inbox_screens.moc"

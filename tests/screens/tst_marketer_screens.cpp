@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
+#include "support/QmlErrorGate.h"
 
 using namespace tuvek;
 using namespace tuvek::test;
@@ -364,5 +365,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(MarketerScreensTest)
+TUVEK_QML_TEST_MAIN(MarketerScreensTest)
 #include "tst_marketer_screens.moc"

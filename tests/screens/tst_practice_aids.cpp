@@ -7,6 +7,8 @@
 #include "widgets/AppTheme.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QFont>
 #include <QScopeGuard>
 #include <QSet>
@@ -133,11 +135,6 @@ void PracticeScreenTest::timeWarningShowsWithoutTakingTheFocus()
     key(Qt::Key_C);
     QTRY_COMPARE(states().value(2).toInt(), 1);
 
-    // The timer is named in whole minutes, so it is not announced with every tick.
-    const QString timerName = accessibleName(find("timerBar"));
-    QVERIFY2(timerName.startsWith(QStringLiteral("Time left: ")) && timerName.endsWith(QStringLiteral(" minutes")),
-             qPrintable(timerName));
-
     // Untimed sessions have no warnings (the engine sends none; the page would not show one either).
     openSession("untimed");
     notice = qobject_cast<QQuickItem *>(find("timeWarningNotice"));
@@ -146,12 +143,81 @@ void PracticeScreenTest::timeWarningShowsWithoutTakingTheFocus()
     QVERIFY(!notice->isVisible());
 }
 
+namespace {
+// The seconds the timer shows ("119:57") and names ("Time left: 119 minutes 57 seconds"); -1 when unreadable.
+int secondsShown(QObject *digits)
+{
+    const QStringList parts = digits ? digits->property("text").toString().split(u':') : QStringList();
+    return parts.size() == 2 ? parts.at(0).toInt() * 60 + parts.at(1).toInt() : -1;
+}
+int secondsNamed(QObject *timer)
+{
+    static const QRegularExpression words(QStringLiteral(
+        "^Time left: (?:(\\d+) minutes?)? ?(?:(\\d+) seconds?)?$"));
+    const QRegularExpressionMatch m = words.match(accessibleName(timer));
+    return m.hasMatch() ? m.captured(1).toInt() * 60 + m.captured(2).toInt() : -1;
+}
+} // namespace
+
+void PracticeScreenTest::timeMovesOnScreen()
+{
+    // Read without touching anything, the countdown moves on screen and in the timer's name.
+    openSession("timed");
+    QObject *timer = find("timerBar");
+    QObject *digits = find("timerText");
+    QVERIFY(timer && digits);
+    const int before = secondsShown(digits);
+    QVERIFY2(before > 7000, qPrintable(digits->property("text").toString()));
+    QCOMPARE(secondsNamed(timer), before);
+    QElapsedTimer waited;
+    waited.start();
+    QTest::qWait(2500);
+    const int elapsed = int(waited.elapsed() / 1000);
+    const int moved = before - secondsShown(digits);
+    QVERIFY2(moved >= 2 && moved <= elapsed + 1,
+             qPrintable(QStringLiteral("moved %1 s in %2 ms").arg(moved).arg(waited.elapsed())));
+    QCOMPARE(secondsNamed(timer), secondsShown(digits));
+
+    // The ten-minute warning comes when the time shown reaches ten minutes: what the timer shows and says
+    // is read the moment the warning appears.
+    m_server->serverElapsedSeconds = 7200 - 606;
+    auto restore = qScopeGuard([this] { m_server->serverElapsedSeconds = 0; });
+    openSession("timed");
+    timer = find("timerBar");
+    digits = find("timerText");
+    auto *notice = qobject_cast<QQuickItem *>(find("timeWarningNotice"));
+    QVERIFY(notice);
+    QVERIFY2(!notice->isVisible() && secondsShown(digits) > 600, qPrintable(digits->property("text").toString()));
+    int shownAtWarning = -1;
+    int namedAtWarning = -1;
+    const QMetaObject::Connection watching = connect(notice, &QQuickItem::visibleChanged, this, [&] {
+        if (notice->isVisible() && shownAtWarning < 0) {
+            shownAtWarning = secondsShown(digits);
+            namedAtWarning = secondsNamed(timer);
+        }
+    });
+    auto stopWatching = qScopeGuard([watching] { disconnect(watching); });
+    QTRY_VERIFY_WITH_TIMEOUT(shownAtWarning >= 0, 10000);
+    QCOMPARE(shownAtWarning, 600);
+    QCOMPARE(namedAtWarning, 600);
+}
+
 void PracticeScreenTest::optionsAreNamedAndScaled()
 {
     NormalLookAfter normal;
     openSession("untimed");
     QCOMPARE(accessibleName(find("option_B")), QStringLiteral("Option B, two"));
-    QCOMPARE(accessibleAttached(find("option_B"))->property("role").toInt(), int(QAccessible::RadioButton));
+    // What an assistive technology gets: radio buttons, the candidate's answer checked.
+    auto optionRole = [this](const char *name) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(find(QString::fromLatin1(name)));
+        return a ? a->role() : QAccessible::NoRole;
+    };
+    auto optionChecked = [this](const char *name) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(find(QString::fromLatin1(name)));
+        return a && a->state().checked;
+    };
+    QCOMPARE(optionRole("option_B"), QAccessible::RadioButton);
+    QVERIFY(!optionChecked("option_B"));
     key(Qt::Key_B);  // wrong: A is correct
     QTRY_COMPARE(states(), (QVariantList{2, 3, 0, 0}));
     QCOMPARE(accessibleName(find("option_A")), QStringLiteral("Option A, one, correct"));
@@ -163,6 +229,8 @@ void PracticeScreenTest::optionsAreNamedAndScaled()
     openSession("timed");
     key(Qt::Key_B);
     QTRY_COMPARE(accessibleName(find("option_B")), QStringLiteral("Option B, two, selected"));
+    QVERIFY(optionChecked("option_B"));
+    QVERIFY(!optionChecked("option_A"));
 
     // Text size: the question and the options grow with the setting.
     auto *questionText = find("questionText");

@@ -2,6 +2,7 @@
 // practice server: the exam keyboard, the reveal, the submit dialogs, the saved indicator through
 // offline and back, and the setup page's start, resume and cancel paths.
 #include "PracticeScreenTest.h"
+#include "support/QmlErrorGate.h"
 
 #include "core/Preferences.h"
 #include "features/practice/PracticeSetupBackend.h"
@@ -498,4 +499,4 @@ void PracticeScreenTest::highlightedListEntryReads()
     QTRY_VERIFY(!popup->property("opened").toBool());
 }
 
-QTEST_MAIN(PracticeScreenTest)
+TUVEK_QML_TEST_MAIN(PracticeScreenTest)

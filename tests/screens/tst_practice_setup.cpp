@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include "support/QmlErrorGate.h"
 
 using namespace tuvek;
 using namespace tuvek::test;
@@ -154,5 +155,5 @@ void PracticeSetupTest::startRunsOneAtATime()
     QCOMPARE(h.server.count("start"), 1);
 }
 
-QTEST_MAIN(PracticeSetupTest)
+TUVEK_QML_TEST_MAIN(PracticeSetupTest)
 #include "tst_practice_setup.moc"

@@ -9,6 +9,7 @@
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTest>
+#include "support/QmlErrorGate.h"
 
 using namespace tuvek;
 using namespace tuvek::test;
@@ -84,5 +85,5 @@ void QuestionImageCacheTest::servedFromDiskAfterRestartAndOffline()
     QCOMPARE(server.requests(QStringLiteral("/img/d.png")).size(), 1);
 }
 
-QTEST_MAIN(QuestionImageCacheTest)
+TUVEK_QML_TEST_MAIN(QuestionImageCacheTest)
 #include "tst_question_image_cache.moc"

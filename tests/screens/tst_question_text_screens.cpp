@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include "support/QmlErrorGate.h"
 
 using namespace tuvek;
 using namespace tuvek::test;
@@ -154,5 +155,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(QuestionTextScreensTest)
+TUVEK_QML_TEST_MAIN(QuestionTextScreensTest)
 #include "tst_question_text_screens.moc"

@@ -7,6 +7,7 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include "support/QmlErrorGate.h"
 
 using namespace tuvek;
 
@@ -207,15 +208,16 @@ void QuestionViewsTest::timer_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("color");
     QTest::addColumn<double>("fraction");
-    QTest::addColumn<QString>("spoken");  // the timer's name for screen readers, in whole minutes
+    QTest::addColumn<QString>("spoken");  // the timer's words for screen readers, to the second
     QTest::newRow("full exam") << 7200 << "120:00" << "#1e3a8a" << 1.0 << "120 minutes";
     QTest::newRow("above the exam") << 9000 << "150:00" << "#1e3a8a" << 1.0 << "150 minutes";
-    QTest::newRow("601 is primary") << 601 << "10:01" << "#1e3a8a" << 601.0 / 7200 << "11 minutes";
+    QTest::newRow("601 is primary") << 601 << "10:01" << "#1e3a8a" << 601.0 / 7200 << "10 minutes 1 second";
     QTest::newRow("600 is orange") << 600 << "10:00" << "#f57c00" << 600.0 / 7200 << "10 minutes";
-    QTest::newRow("61 is orange") << 61 << "01:01" << "#f57c00" << 61.0 / 7200 << "2 minutes";
+    QTest::newRow("61 is orange") << 61 << "01:01" << "#f57c00" << 61.0 / 7200 << "1 minute 1 second";
     QTest::newRow("60 is red") << 60 << "01:00" << "#e53935" << 60.0 / 7200 << "1 minute";
-    QTest::newRow("last second") << 1 << "00:01" << "#e53935" << 1.0 / 7200 << "1 minute";
-    QTest::newRow("zero") << 0 << "00:00" << "#e53935" << 0.0 << "0 minutes";
+    QTest::newRow("last seconds") << 59 << "00:59" << "#e53935" << 59.0 / 7200 << "59 seconds";
+    QTest::newRow("last second") << 1 << "00:01" << "#e53935" << 1.0 / 7200 << "1 second";
+    QTest::newRow("zero") << 0 << "00:00" << "#e53935" << 0.0 << "0 seconds";
 }
 
 void QuestionViewsTest::timer()
@@ -226,11 +228,11 @@ void QuestionViewsTest::timer()
     QFETCH(double, fraction);
     QFETCH(QString, spoken);
     QCOMPARE(formatRemaining(remaining), text);
-    QCOMPARE(minutesLeftText(remaining), spoken);
+    QCOMPARE(timeLeftText(remaining), spoken);
     QCOMPARE(timerColor(remaining, QColor(0x1E, 0x3A, 0x8A)).name(), color);
     QVERIFY(qAbs(timerFraction(remaining, 7200) - fraction) < 1e-9);
 }
 
 // A GUI application: reading HTML for the spoken names lays out a text document.
-QTEST_MAIN(QuestionViewsTest)
+TUVEK_QML_TEST_MAIN(QuestionViewsTest)
 #include "tst_question_views.moc"

@@ -10,6 +10,7 @@
 #include "shell/AppNotices.h"
 #include "shell/AppRouter.h"
 #include "support/Await.h"
+#include "support/ScreenQuery.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include "support/QmlErrorGate.h"
 
 using namespace tuvek;
 using namespace tuvek::test;
@@ -226,6 +228,18 @@ private Q_SLOTS:
         QTRY_COMPARE(appRouter().location(), u"/home"_s);
     }
 
+    // The way on to the review, pressed as the candidate presses it; the review can go back to the results.
+    void reviewButtonOpensTheReview()
+    {
+        signIn(u"Ada Obi"_s);
+        show(resultsOf({subject(u"A"_s, 60), subject(u"B"_s, 55)}));
+        f->click(u"reviewButton"_s);
+        QTRY_COMPARE(appRouter().location(), u"/practice/review"_s);
+        QTRY_VERIFY(screensSettled(f->window()));
+        QVERIFY(appRouter().pop());
+        QTRY_COMPARE(appRouter().location(), u"/practice/results"_s);
+    }
+
     // The share button, pressed with the mouse: a new picture each time, the text on the clipboard, and a
     // notice that says so, with the picture's place beneath and a button that shows it. Nothing opens by
     // itself.
@@ -338,5 +352,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ResultsScreenTest)
+TUVEK_QML_TEST_MAIN(ResultsScreenTest)
 #include "tst_results_screen.moc"

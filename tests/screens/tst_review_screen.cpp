@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QQuickItem>
 #include <QTest>
+#include "support/QmlErrorGate.h"
 
 using namespace tuvek;
 using namespace tuvek::test;
@@ -181,5 +182,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ReviewScreenTest)
+TUVEK_QML_TEST_MAIN(ReviewScreenTest)
 #include "tst_review_screen.moc"

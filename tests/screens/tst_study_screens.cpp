@@ -16,6 +16,7 @@
 #include "services/practice/PracticeRecords.h"
 #include "shell/AppNotices.h"
 #include "shell/AppRouter.h"
+#include "support/QmlErrorGate.h"
 #include "support/RootWindow.h"
 #include "support/ScreenQuery.h"
 
@@ -356,5 +357,5 @@ private:
     }
 };
 
-QTEST_MAIN(StudyScreensTest)
+TUVEK_QML_TEST_MAIN(StudyScreensTest)
 #include "tst_study_screens.moc"

@@ -10,6 +10,7 @@
 #include "shell/GraphicsSetup.h"
 #include "shell/QmlModule.h"
 #include "shell/SystemFonts.h"
+#include "support/QmlErrorGate.h"
 #include "support/ScreenQuery.h"
 #include "widgets/AppTheme.h"
 
@@ -291,7 +292,7 @@ int main(int argc, char **argv)
         return runGraphicsProbe(argc, argv);
     QGuiApplication application(argc, argv);
     TestGraphics test;
-    return QTest::qExec(&test, argc, argv);
+    return tuvek::test::execWithQmlErrorGate(&test, argc, argv);
 }
 
 #include "tst_graphics.moc"

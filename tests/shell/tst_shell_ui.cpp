@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <memory>
+#include "support/QmlErrorGate.h"
 
 using tuvek::AppRouter;
 using tuvek::appRouter;
@@ -237,7 +238,7 @@ private slots:
             broken.write("import QtQuick\nItem {");
             broken.close();
             entry.source = QUrl::fromLocalFile(broken.fileName());
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[Router\\] Could not build BrokenScreen: "));
+            tuvek::test::expectQmlError(QtWarningMsg, QRegularExpression("^\\[Router\\] Could not build BrokenScreen: "));
         }
 
         const QVariantList page = tuvek::ScreenPages::pageFor(*m_engine, entry);
@@ -442,5 +443,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShellUi)
+TUVEK_QML_TEST_MAIN(TestShellUi)
 #include "tst_shell_ui.moc"

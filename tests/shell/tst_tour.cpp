@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include <memory>
+#include "support/QmlErrorGate.h"
 
 using namespace tuvek;
 
@@ -277,5 +278,5 @@ AppDialog {
     }
 };
 
-QTEST_MAIN(TestTour)
+TUVEK_QML_TEST_MAIN(TestTour)
 #include "tst_tour.moc"

@@ -3,9 +3,10 @@ import QtQuick.Controls
 import Tuvek
 
 // A modal sheet rising from the bottom edge: white, rounded top corners, at most 640 wide and centred,
-// closed by tapping outside or Escape. `answer` is what the sheet closed with. When it opens the focus
-// goes to `initialFocus` (its main control); when it closes, back to the control that had it.
-Popup {
+// closed by tapping outside or Escape. `answer` is what the sheet closed with. `title` names it for
+// screen readers (a dialog of that name); the sheet shows its own heading. When it opens the focus goes
+// to `initialFocus` (its main control); when it closes, back to the control that had it.
+Dialog {
     id: sheet
 
     property var answer: undefined
@@ -30,6 +31,8 @@ Popup {
     padding: 24
     topPadding: 12
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    header: null
+    footer: null
     font.family: AppTheme.light.fontFamily
 
     background: Rectangle {

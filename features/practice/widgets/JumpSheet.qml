@@ -9,6 +9,7 @@ import Tuvek
 // rows, the arrows move between the rows, and Return or Space opens one.
 BottomSheet {
     id: sheet
+    title: "Jump to question"
 
     property string subject
     property int total

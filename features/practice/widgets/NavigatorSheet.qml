@@ -6,6 +6,7 @@ import Tuvek
 // The question navigator on narrow windows; closes with {question: n}.
 BottomSheet {
     id: sheet
+    title: "Questions"
 
     property string subject
     property int total

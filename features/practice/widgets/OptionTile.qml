@@ -6,8 +6,10 @@ import Tuvek
 // One answer option: the letter badge, the text and, when judged, a check or a cross. The whole box is
 // the tap target; `enabled` false keeps the colours and ignores taps. Colours change over 180 ms. In high
 // contrast the states differ by more than colour: a heavier border for the chosen and judged options
-// and an icon for each state but idle. Tab reaches it; Space chooses it.
-AbstractButton {
+// and an icon for each state but idle. Tab reaches it; Space chooses it. A radio button (one answer of
+// several), checked when it is the candidate's answer; pressing it only reports the press, the page
+// decides (the answer may be locked).
+RadioButton {
     id: tile
 
     property string letter
@@ -23,13 +25,16 @@ AbstractButton {
     signal tapped()
 
     implicitHeight: row.implicitHeight + 24
+    padding: 0
+    spacing: 0
+    indicator: null
+    checkable: false
+    autoExclusive: false
+    checked: chosen
     hoverEnabled: enabled
     focusPolicy: Qt.TabFocus
     onClicked: tile.tapped()
-    Accessible.role: Accessible.RadioButton
     Accessible.name: PracticeLook.optionAccessibleName(letter, optionText, optionState, chosen)
-    Accessible.checkable: true
-    Accessible.checked: chosen
 
     background: Rectangle {
         objectName: "optionFrame"

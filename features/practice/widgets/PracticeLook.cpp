@@ -4,6 +4,7 @@
 #include "widgets/AppTheme.h"
 
 #include <QMetaEnum>
+#include <QStringList>
 #include <QRegularExpression>
 #include <QTextDocumentFragment>
 #include <QVariantMap>
@@ -46,10 +47,22 @@ QString questionPlainText(const QString &text)
     return plain.simplified();
 }
 
-QString minutesLeftText(int remainingSeconds)
+QString timeLeftText(int remainingSeconds)
 {
-    const int minutes = std::max(0, (remainingSeconds + 59) / 60);
-    return minutes == 1 ? u"1 minute"_s : u"%1 minutes"_s.arg(minutes);
+    const int r = std::max(0, remainingSeconds);
+    const int minutes = r / 60;
+    const int seconds = r % 60;
+    QStringList parts;
+    if (minutes > 0)
+        parts << (minutes == 1 ? u"1 minute"_s : u"%1 minutes"_s.arg(minutes));
+    if (seconds > 0 || minutes == 0)
+        parts << (seconds == 1 ? u"1 second"_s : u"%1 seconds"_s.arg(seconds));
+    return parts.join(u' ');
+}
+
+QString questionAccessibleName(int number, int total, const QString &text)
+{
+    return u"Question %1 of %2: "_s.arg(number).arg(total) + questionPlainText(text);
 }
 
 QString optionAccessibleName(const QString &letter, const QString &text, OptionState::Value state, bool chosen)

@@ -37,11 +37,14 @@ QString questionPlainText(const QString &text);
 // candidate's answer and ", correct" or ", wrong" when it is judged.
 QString optionAccessibleName(const QString &letter, const QString &text, OptionState::Value state, bool chosen);
 
+// What a screen reader says for the question: "Question 3 of 40: <text>" (the text without tags).
+QString questionAccessibleName(int number, int total, const QString &text);
+
 // The countdown of the timed mode: "mm:ss" with unwrapped minutes (7200 s -> "120:00").
 QString formatRemaining(int remainingSeconds);
-// The time left in whole minutes, rounded up, for screen readers: "120 minutes", and "1 minute" for the
-// last minute.
-QString minutesLeftText(int remainingSeconds);
+// The time left in words for screen readers, to the second like the digits: "119 minutes 57 seconds",
+// "1 minute", "1 second", "0 seconds".
+QString timeLeftText(int remainingSeconds);
 // Red at a minute or less, orange up to ten minutes, the primary colour above.
 QColor timerColor(int remainingSeconds, const QColor &primary);
 // remaining / total, clamped to 0..1.
@@ -63,10 +66,14 @@ public:
     QColor text() const { return practiceTextColor; }
     Q_INVOKABLE QString formatRemaining(int remaining) const { return tuvek::formatRemaining(remaining); }
     Q_INVOKABLE QColor timerColor(int remaining) const;
-    Q_INVOKABLE QString minutesLeftText(int remaining) const { return tuvek::minutesLeftText(remaining); }
+    Q_INVOKABLE QString timeLeftText(int remaining) const { return tuvek::timeLeftText(remaining); }
     Q_INVOKABLE double timerFraction(int remaining, int total) const { return tuvek::timerFraction(remaining, total); }
     // {background, border, badge, badgeLetter}
     Q_INVOKABLE QVariantMap optionColors(int state) const;
+    Q_INVOKABLE QString questionAccessibleName(int number, int total, const QString &text) const
+    {
+        return tuvek::questionAccessibleName(number, total, text);
+    }
     Q_INVOKABLE QString optionAccessibleName(const QString &letter, const QString &text, int state, bool chosen) const
     {
         return tuvek::optionAccessibleName(letter, text, OptionState::Value(state), chosen);

@@ -7,6 +7,7 @@ import Tuvek
 // focus: Return, Enter, Space or N (the next key) go on.
 BottomSheet {
     id: sheet
+    title: "Answer reveal"
 
     property int questionNumber
     property int totalQuestions

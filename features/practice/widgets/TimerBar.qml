@@ -12,10 +12,10 @@ Rectangle {
     readonly property color tone: PracticeLook.timerColor(remaining)
     readonly property string formatted: PracticeLook.formatRemaining(remaining)
 
-    // Named for screen readers, in whole minutes so that it does not change with every tick; the page
-    // announces the time only at the warnings.
-    Accessible.role: Accessible.Clock
-    Accessible.name: "Time left: " + PracticeLook.minutesLeftText(remaining)
+    // Named for screen readers with the time shown, to the second (a reader speaks it when asked, not
+    // at every tick; the page announces the time only at the warnings).
+    Accessible.role: Accessible.StaticText
+    Accessible.name: "Time left: " + PracticeLook.timeLeftText(remaining)
     implicitHeight: 44
     radius: 12
     color: Qt.rgba(tone.r, tone.g, tone.b, 0.08)

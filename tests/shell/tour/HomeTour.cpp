@@ -252,11 +252,13 @@ const TourArea home(30, [] {
              signIn(false);
              setMark(39);
              setDisplay(AppTheme::ExtraLarge);
+             PastResultsQuery::invalidateAll(); // the results of the stops before are not this candidate's
          }), 400},
         {"/home", {}, "home_high_contrast", with([](HomeServer &s) { s.session = true; }, [](TourContext &) {
              signIn(false);
              setMark(39);
              setDisplay(AppTheme::Normal, true);
+             PastResultsQuery::invalidateAll(); // the results of the stops before are not this candidate's
          }), 400},
         {"/home", {}, "display_settings", with([](HomeServer &) {}, [](TourContext &c) {
              signIn(false);
