@@ -5,6 +5,7 @@ dialogs, the results and the review opened from them. Every shown control must h
 page and dialog too."""
 
 import re
+import time
 
 from desktop import (CONTROL_ROLES, Events, Role, State, center, check, click, describe, fail, find_all,
                      find_app, find_one, focused, has, key, name, pump, role, run, step, text_of, type_text,
@@ -14,10 +15,18 @@ PHONE = "08030000001"
 PASSWORD = "practice123"
 
 
-def all_named(app):
-    """Every shown control, page and dialog has a name."""
-    unnamed = [describe(a) for a in find_all(app, CONTROL_ROLES | {Role.DIALOG, Role.PAGE_TAB})
-               if not name(a).strip()]
+def all_named(app, settle=5.0):
+    """Every shown control, page and dialog has a name. A page that has just come in may still be building
+    its items (for a moment they have neither role nor name): the tree is read again until it holds, or
+    `settle` seconds have passed."""
+    end = time.monotonic() + settle
+    while True:
+        pump()
+        unnamed = [describe(a) for a in find_all(app, CONTROL_ROLES | {Role.DIALOG, Role.PAGE_TAB})
+                   if not name(a).strip()]
+        if not unnamed or time.monotonic() > end:
+            break
+        time.sleep(0.2)
     check(not unnamed, "shown without a name: " + ", ".join(unnamed))
 
 

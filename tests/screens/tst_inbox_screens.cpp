@@ -156,16 +156,10 @@ private Q_SLOTS:
                                                             {"referral_code", "BOLA01"}, {"referral_link", "https://tuvek.ng/r/BOLA01"}}},
                                    {"statement", QJsonObject{{"balance", 0}}}});
         });
-        AppSettings settings = AppSettings::instance();
-        settings.apiBase = m_api->baseUrl();
-        AppSettings::setInstance(settings);
         m_engine = std::make_unique<QQmlApplicationEngine>();
         QString failure;
-        m_window = openRootWindow(*m_engine, failure);
+        m_window = openAppWindow(*m_engine, m_api->baseUrl(), failure, AppStart::RoutedOn);
         QVERIFY2(m_window, qPrintable(failure));
-        // The start screen routes on by itself once its checks are done: let it, before any screen is opened.
-        QTRY_VERIFY_WITH_TIMEOUT(appRouter().location() != u"/splash"_s, 20000);
-        QTRY_VERIFY(screensSettled(m_window));
     }
     void cleanupTestCase()
     {

@@ -193,12 +193,6 @@ void PracticeScreenTest::leavingGoesHome()
 // stay; once the connection is back, leaving sends the answer and goes home.
 void PracticeScreenTest::leavingWithAnswersNotSaved()
 {
-    auto press = [this](const QString &name) {
-        auto *item = qobject_cast<QQuickItem *>(find(name));
-        QVERIFY2(item, qPrintable(name));
-        QTest::mouseClick(m_window, Qt::LeftButton, {},
-                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-    };
     openSession("timed");
     const QString file = Preferences::instance()->filePath();
     QTRY_VERIFY(QFileInfo::exists(file));
@@ -209,26 +203,26 @@ void PracticeScreenTest::leavingWithAnswersNotSaved()
     QTRY_COMPARE(PracticeNotifier::instance()->saveState(), SaveState::Unsaved);
     m_server->goOffline();
 
-    press("closeButton");
+    mouseClick("closeButton");
     QTRY_VERIFY(isOpen("leaveDialog"));
     QCOMPARE(find("leaveText")->property("text").toString(),
              QStringLiteral("1 answer is not saved on this computer yet. Leaving tries once more to save or send it. "
                             "The timer keeps running while you are away."));
-    press("leaveButton");
+    mouseClick("leaveButton");
     QTRY_VERIFY_WITH_TIMEOUT(isOpen("unsavedLeaveDialog"), 10000);
     QCOMPARE(find("unsavedLeaveText")->property("text").toString(),
              QStringLiteral("1 answer could not be saved on this computer or sent. Stay on this page and try again "
                             "when the connection or the disk is back. If you leave, it is kept only until the app closes."));
-    press("unsavedStayButton");
+    mouseClick("unsavedStayButton");
     QTRY_VERIFY(!isOpen("unsavedLeaveDialog"));
     QCOMPARE(appRouter().location(), QStringLiteral("/practice"));
     QVERIFY(PracticeNotifier::instance()->session());
     QCOMPARE(PracticeNotifier::instance()->state().question()->selectedLetter, QStringLiteral("B"));
 
     m_server->goOnline();
-    press("closeButton");
+    mouseClick("closeButton");
     QTRY_VERIFY(isOpen("leaveDialog"));
-    press("leaveButton");
+    mouseClick("leaveButton");
     QTRY_COMPARE_WITH_TIMEOUT(appRouter().location(), QStringLiteral("/home"), 10000);
     const QJsonArray sent = m_server->last("sync").answers();
     QVERIFY(std::any_of(sent.begin(), sent.end(), [](const QJsonValue &a) {
@@ -359,12 +353,6 @@ void PracticeScreenTest::setupOffersResume()
 // holds.
 void PracticeScreenTest::resumeReturnsToWhereTheCandidateWas()
 {
-    auto press = [this](const QString &name) {
-        auto *item = qobject_cast<QQuickItem *>(find(name));
-        QVERIFY2(item, qPrintable(name));
-        QTest::mouseClick(m_window, Qt::LeftButton, {},
-                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-    };
     openSession("timed");
     const QString sessionId = m_server->sessionId;
     m_server->goOffline(); // the moves never reach the service
@@ -393,9 +381,9 @@ void PracticeScreenTest::resumeReturnsToWhereTheCandidateWas()
     QTRY_VERIFY(settled());
     QTRY_VERIFY(find("startButton") && find("startButton")->property("enabled").toBool());
     QTest::qWait(100); // the home screen's own look for an unfinished session has ended
-    press("startButton");
+    mouseClick("startButton");
     QTRY_VERIFY(isOpen("resumeSessionDialog"));
-    press("resumeButton");
+    mouseClick("resumeButton");
     QTRY_COMPARE(appRouter().location(), QStringLiteral("/practice"));
     QTRY_VERIFY(settled());
     QTRY_COMPARE(screenValue("number").toInt(), 4);

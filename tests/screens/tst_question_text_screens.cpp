@@ -83,16 +83,10 @@ private Q_SLOTS:
         config.baseUrl = m_server->baseUrl();
         config.storage = &m_storage;
         ApiClient::configureForTesting(config);
-        AppSettings settings = AppSettings::instance();
-        settings.apiBase = m_server->baseUrl();
-        AppSettings::setInstance(settings);
         m_engine = std::make_unique<QQmlApplicationEngine>();
         QString failure;
-        m_window = openRootWindow(*m_engine, failure);
+        m_window = openAppWindow(*m_engine, m_server->baseUrl(), failure, AppStart::RoutedOn);
         QVERIFY2(m_window, qPrintable(failure));
-        // The start screen routes on by itself once its checks are done: let it, before any screen is opened.
-        QTRY_VERIFY_WITH_TIMEOUT(appRouter().location() != u"/splash"_s, 20000);
-        QTRY_VERIFY(screensSettled(m_window));
     }
     void cleanupTestCase()
     {

@@ -137,12 +137,9 @@ private Q_SLOTS:
         config.receiveTimeout = std::chrono::milliseconds(3000);
         config.storage = &m_storage;
         ApiClient::configureForTesting(config);
-        AppSettings settings = AppSettings::instance();
-        settings.apiBase = m_server->baseUrl();
-        AppSettings::setInstance(settings);
         m_engine = std::make_unique<QQmlApplicationEngine>();
         QString failure;
-        m_window = openRootWindow(*m_engine, failure);
+        m_window = openAppWindow(*m_engine, m_server->baseUrl(), failure);
         QVERIFY2(m_window, qPrintable(failure));
         QTRY_VERIFY(!AuthNotifier::instance()->state().loading());
         signIn(7);

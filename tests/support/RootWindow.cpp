@@ -1,6 +1,9 @@
 #include "support/RootWindow.h"
 
+#include "core/AppSettings.h"
+#include "shell/AppRouter.h"
 #include "shell/AppStartup.h"
+#include "support/ScreenQuery.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -23,6 +26,25 @@ QQuickWindow *openRootWindow(QQmlApplicationEngine &engine, QString &failure, in
     }
     if (!QTest::qWaitFor([window] { return window->property("screensReady").toBool(); }, readyTimeoutMs)) {
         failure = QStringLiteral("the screens were never built");
+        return nullptr;
+    }
+    return window;
+}
+
+QQuickWindow *openAppWindow(QQmlApplicationEngine &engine, const QUrl &apiBase, QString &failure, AppStart until)
+{
+    AppSettings settings = AppSettings::instance();
+    settings.apiBase = apiBase;
+    AppSettings::setInstance(settings);
+    QQuickWindow *window = openRootWindow(engine, failure);
+    if (!window || until == AppStart::Built)
+        return window;
+    if (!QTest::qWaitFor([] { return appRouter().location() != QLatin1String("/splash"); }, 20000)) {
+        failure = QStringLiteral("the start screen never routed on");
+        return nullptr;
+    }
+    if (!QTest::qWaitFor([window] { return screensSettled(window); }, 5000)) {
+        failure = QStringLiteral("the screens never settled after the start screen routed on");
         return nullptr;
     }
     return window;

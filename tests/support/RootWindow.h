@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QUrl;
+
 class QQmlApplicationEngine;
 class QQuickWindow;
 
@@ -11,5 +13,17 @@ namespace tuvek::test {
 // applies the window options and waits until the window is exposed and its screens are built (at most
 // `readyTimeoutMs` for the screens). Returns the window, or null with `failure` saying which step failed.
 QQuickWindow *openRootWindow(QQmlApplicationEngine &engine, QString &failure, int readyTimeoutMs = 5000);
+
+// How far openAppWindow waits.
+enum class AppStart {
+    Built,    // the screens are built
+    RoutedOn, // and the start screen has routed on by itself and the screens have settled, so that a
+              // screen the test opens is not replaced by the start screen's own route
+};
+
+// Points the app at the service at `apiBase`, then opens its window (openRootWindow) and waits as `until`
+// says. Returns the window, or null with `failure` saying which step failed.
+QQuickWindow *openAppWindow(QQmlApplicationEngine &engine, const QUrl &apiBase, QString &failure,
+                            AppStart until = AppStart::Built);
 
 } // namespace tuvek::test
