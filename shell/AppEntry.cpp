@@ -1,7 +1,9 @@
 #include "shell/AppEntry.h"
 
 #include "core/AppSettings.h"
+#include "core/Clock.h"
 #include "core/RendererChoice.h"
+#include "features/splash/SplashBackend.h"
 #include "providers/practice/PracticeNotifier.h"
 #include "services/practice/PracticeOutbox.h"
 #include "services/practice/PracticeRecords.h"
@@ -38,6 +40,8 @@ QIcon logoIcon()
 
 int runApp(int argc, char **argv)
 {
+    // The splash screen counts its wait from here.
+    SplashBackend::setProgramStart(Clock::system(), Clock::system()->monotonic());
     // The address override is checked before anything else starts, so a refused address never
     // reaches the window or the network.
     // Arguments are UTF-8: on Linux that is the locale's encoding, and the Windows host converts its

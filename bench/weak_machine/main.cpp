@@ -183,6 +183,9 @@ public:
                     peak = std::max(peak, pssKiB(p.processId()));
                     r.glPssMiB = double(glPssKiB(p.processId())) / 1024.0;
                     p.write("quit\n");
+                } else if (tag == "STEP") {
+                    if (qEnvironmentVariableIsSet("TUVEK_BENCH_STEPS"))
+                        std::fprintf(stderr, "  %8.1f ms  %s\n", ms, f.mid(1).join(' ').constData());
                 } else if (tag == "FAILED") {
                     r.failure = QString::fromLocal8Bit(f.mid(1).join(' '));
                 }
