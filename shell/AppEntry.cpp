@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/Clock.h"
+#include "core/ProcessStart.h"
 #include "core/RendererChoice.h"
 #include "features/splash/SplashBackend.h"
 #include "providers/practice/PracticeNotifier.h"
@@ -40,8 +41,10 @@ QIcon logoIcon()
 
 int runApp(int argc, char **argv)
 {
-    // The splash screen counts its wait from here.
-    SplashBackend::setProgramStart(Clock::system(), Clock::system()->monotonic());
+    // The splash screen counts its wait from the moment the candidate started the program (here, when
+    // the system cannot say).
+    SplashBackend::setProgramStart(Clock::system(),
+                                   Clock::system()->monotonic() - timeSinceProcessStart().value_or(std::chrono::microseconds(0)));
     // The address override is checked before anything else starts, so a refused address never
     // reaches the window or the network.
     // Arguments are UTF-8: on Linux that is the locale's encoding, and the Windows host converts its

@@ -195,6 +195,7 @@ void watch(QQuickWindow *window)
 int runAppAndDrive(int argc, char **argv)
 {
     // The keychain is the desktop's; the benchmark keeps the sign-in in memory.
+    say("STEP program entered (CPU %.1f ms)", cpuMs());
     SecureStorage::setInstance(new MemorySecureStorage());
     setWindowShownHook(watch);
     setGraphicsProbeArguments({QStringLiteral("--child")});
