@@ -20,6 +20,10 @@
 #include <QQuickWindow>
 #include <QTextStream>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace tuvek {
 
 namespace {
@@ -41,6 +45,12 @@ QIcon logoIcon()
 
 int runApp(int argc, char **argv)
 {
+#if defined(__GLIBC__)
+    // The C library gives every thread that allocates an arena of its own (up to eight per core) and keeps
+    // what each one freed: on a machine short of memory two are enough for the few threads this program
+    // runs (the interface, the network, the QML loader, the picture reader).
+    mallopt(M_ARENA_MAX, 2);
+#endif
     // The splash screen counts its wait from the moment the candidate started the program (here, when
     // the system cannot say).
     SplashBackend::setProgramStart(Clock::system(),
