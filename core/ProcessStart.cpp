@@ -31,7 +31,7 @@ std::optional<std::chrono::microseconds> timeSinceProcessStart()
     if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
         return std::nullopt;
     FILETIME now{};
-    GetSystemTimePreciseAsFileTime(&now);
+    GetSystemTimeAsFileTime(&now);
     const auto ticks = [](const FILETIME &t) { // 100 ns steps
         return (static_cast<long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
     };
