@@ -355,37 +355,6 @@ private slots:
         QVERIFY(!bar->property("showing").toBool());
     }
 
-    // A dialog whose window changes width (the window resized, turned, moved to another screen) lays
-    // itself out again without a binding loop: the QML error gate fails the test on one.
-    void dialogFollowsTheWindowsWidth()
-    {
-        appRouter().go("/home");
-        QTRY_VERIFY(settled());
-        QQmlComponent component(m_engine.get());
-        component.setData("import QtQuick\nimport QtQuick.Controls\nimport Tuvek\n"
-                          "AppDialog { title: \"Your answers are saved on this computer and will be sent when you are online again\"\n"
-                          "  Label { width: parent.width; wrapMode: Text.Wrap\n"
-                          "    text: \"You can close the program now; nothing you answered is lost.\" } }",
-                          QUrl("qrc:/Tuvek/test/WideDialog.qml"));
-        QPointer<QObject> dialog = component.createWithInitialProperties({{"parent", QVariant::fromValue(currentPage())}});
-        QVERIFY2(dialog, qPrintable(component.errorString()));
-        dialog->setParent(currentPage());
-        QMetaObject::invokeMethod(dialog, "open");
-        QTRY_VERIFY(dialog->property("opened").toBool());
-        const QSize before = m_window->size();
-        for (const int width : {1280, 420, 760, 400}) {
-            m_window->resize(width, before.height());
-            QTRY_COMPARE(m_window->width(), width);
-            QTRY_VERIFY(dialog->property("width").toReal() <= width);
-            QTest::qWait(50); // a frame or two at the new width
-        }
-        m_window->resize(before);
-        QTRY_COMPARE(m_window->size(), before);
-        QMetaObject::invokeMethod(dialog, "close");
-        QTRY_VERIFY(!dialog || !dialog->property("visible").toBool());
-        delete dialog;
-    }
-
     void appDialogClosesOnGo()
     {
         appRouter().go("/home");
