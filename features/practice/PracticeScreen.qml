@@ -350,61 +350,19 @@ Page {
             }
 
             // Beside the question on wide windows.
-            Rectangle {
+            PracticeSideNavigator {
                 id: sideNavigator
-                objectName: "sideNavigator"
                 visible: screen.wide
-                width: 300
                 anchors.right: parent.right
                 anchors.top: parent.top
                 anchors.bottom: parent.bottom
-                color: "#F9FAFB"
-                border.color: "#E5E7EB"
-                Flickable {
-                    id: sideFlick
-                    objectName: "sideNavigatorArea"
-                    anchors.fill: parent
-                    anchors.margins: 16
-                    contentHeight: sideColumn.implicitHeight
-                    // Keeps the current question's cell in view as the candidate moves.
-                    function followCurrent() {
-                        const cell = sideNavigatorCells.cellFor(backend.number)
-                        if (!cell || !visible)
-                            return
-                        const top = cell.mapToItem(sideColumn, 0, 0).y
-                        if (top < contentY)
-                            contentY = Math.max(0, top - 8)
-                        else if (top + cell.height > contentY + height)
-                            contentY = Math.min(top + cell.height + 8 - height, Math.max(0, contentHeight - height))
-                    }
-                    onHeightChanged: Qt.callLater(followCurrent)
-                    onVisibleChanged: Qt.callLater(followCurrent)
-                    Connections {
-                        target: backend
-                        function onQuestionChanged() { Qt.callLater(sideFlick.followCurrent) }
-                    }
-                    clip: true
-                    boundsBehavior: Flickable.StopAtBounds
-                    Column {
-                        id: sideColumn
-                        width: parent.width
-                        spacing: 12
-                        Label {
-                            text: "Questions"
-                            font.bold: true
-                            font.pixelSize: 15
-                            color: PracticeLook.text
-                        }
-                        NavigatorLegend { width: parent.width }
-                        QuestionNavigator {
-                            id: sideNavigatorCells
-                            width: parent.width
-                            total: backend.total
-                            current: backend.number
-                            answered: backend.answered
-                            onPicked: (number) => backend.jumpToQuestion(number)
-                        }
-                    }
+                total: backend.total
+                current: backend.number
+                answered: backend.answered
+                onPicked: (number) => backend.jumpToQuestion(number)
+                Connections {
+                    target: backend
+                    function onQuestionChanged() { sideNavigator.followCurrent() }
                 }
             }
         }
