@@ -459,38 +459,9 @@ Page {
     }
 
     // After "Leave": the last answers are on their way; the page takes nothing more and says so.
-    Rectangle {
-        objectName: "leavingOverlay"
+    PracticeLeavingOverlay {
         anchors.fill: parent
-        visible: backend.leaving
-        color: Qt.rgba(1, 1, 1, 0.88)
-        Accessible.role: Accessible.AlertMessage
-        Accessible.name: leavingText.text
-        MouseArea {
-            anchors.fill: parent
-            hoverEnabled: true
-            acceptedButtons: Qt.AllButtons
-            onWheel: (wheel) => wheel.accepted = true
-        }
-        Column {
-            anchors.centerIn: parent
-            width: Math.min(parent.width - 48, 360)
-            spacing: 12
-            BusyIndicator {
-                anchors.horizontalCenter: parent.horizontalCenter
-                running: backend.leaving
-            }
-            Label {
-                id: leavingText
-                objectName: "leavingText"
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: "Leaving\u2026 sending your last answers."
-                font.pixelSize: Math.round(15 * AppTheme.light.textScale)
-                color: PracticeLook.text
-            }
-        }
+        leaving: backend.leaving
     }
 
     Component {
