@@ -58,7 +58,7 @@ Page {
         if (back && back.visible && back.enabled && back !== screen && back.activeFocusOnTab)
             back.forceActiveFocus(Qt.TabFocusReason)
         else
-            calculatorButton.forceActiveFocus(Qt.TabFocusReason)
+            actionBar.focusCalculatorButton()
     }
 
     background: Rectangle { color: "white" }
@@ -367,94 +367,23 @@ Page {
             }
         }
 
-        // The action bar.
-        Rectangle {
+        PracticeActionBar {
+            id: actionBar
             Layout.fillWidth: true
-            implicitHeight: 64
-            color: "white"
-            Rectangle { width: parent.width; height: 1; color: "#E5E7EB" }
-            RowLayout {
-                anchors.fill: parent
-                anchors.leftMargin: 8
-                anchors.rightMargin: 12
-                spacing: 2
-                ActionIconButton {
-                    objectName: "previousButton"
-                    iconName: "arrow_back"
-                    tip: "Previous (P)"
-                    enabled: !backend.loading && !backend.leaving && backend.hasPrevious
-                    onClicked: backend.previous()
-                }
-                ActionIconButton {
-                    objectName: "skipButton"
-                    iconName: "skip_next"
-                    tip: "Skip"
-                    enabled: !backend.loading && !backend.leaving
-                    onClicked: backend.advance()
-                }
-                ActionIconButton {
-                    objectName: "jumpButton"
-                    iconName: "my_location"
-                    tip: "Jump (J)"
-                    enabled: !backend.loading && !backend.leaving
-                    onClicked: backend.openJumpSheet()
-                }
-                ActionIconButton {
-                    id: calculatorButton
-                    objectName: "calculatorButton"
-                    iconName: "calculate"
-                    tip: screen.calculatorOpen ? "Close calculator" : "Calculator"
-                    // Like the other actions, it takes nothing once the page is leaving (under its overlay).
-                    enabled: !backend.leaving
-                    checked: screen.calculatorOpen
-                    onClicked: screen.calculatorOpen ? screen.closeCalculator() : screen.openCalculator()
-                }
-                ActionIconButton {
-                    objectName: "navigatorButton"
-                    visible: !screen.wide
-                    iconName: "apps"
-                    tip: "Questions"
-                    enabled: !backend.loading && !backend.leaving
-                    onClicked: navigatorSheet.createObject(screen).open()
-                }
-                Item { Layout.fillWidth: true }
-                Button {
-                    id: submitButton
-                    objectName: "submitButton"
-                    text: backend.timed ? "Submit" : "Done"
-                    enabled: !backend.loading && !backend.leaving
-                    focusPolicy: Qt.TabFocus
-                    implicitHeight: 42
-                    leftPadding: 16
-                    rightPadding: 16
-                    font.weight: Font.DemiBold
-                    onClicked: backend.openSubmitDialog()
-                    contentItem: Label {
-                        text: submitButton.text
-                        font: submitButton.font
-                        color: AppTheme.light.primary
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                        opacity: submitButton.enabled ? 1 : 0.45
-                    }
-                    background: Rectangle {
-                        radius: 10
-                        color: Qt.rgba(AppTheme.light.primary.r, AppTheme.light.primary.g, AppTheme.light.primary.b,
-                                       submitButton.down ? 0.2 : 0.12)
-                        FocusRing {}
-                    }
-                }
-                AppFilledButton {
-                    objectName: "nextButton"
-                    text: "Next"
-                    compact: true
-                    focusPolicy: Qt.TabFocus
-                    implicitHeight: 42
-                    Layout.leftMargin: 6
-                    enabled: !backend.loading && !backend.leaving && backend.nextEnabled
-                    onClicked: backend.advance()
-                }
-            }
+            loading: backend.loading
+            leaving: backend.leaving
+            hasPrevious: backend.hasPrevious
+            nextEnabled: backend.nextEnabled
+            timed: backend.timed
+            calculatorOpen: screen.calculatorOpen
+            showNavigatorButton: !screen.wide
+            onPreviousRequested: backend.previous()
+            onSkipRequested: backend.advance()
+            onJumpRequested: backend.openJumpSheet()
+            onCalculatorToggled: screen.calculatorOpen ? screen.closeCalculator() : screen.openCalculator()
+            onNavigatorRequested: navigatorSheet.createObject(screen).open()
+            onSubmitRequested: backend.openSubmitDialog()
+            onNextRequested: backend.advance()
         }
     }
 
