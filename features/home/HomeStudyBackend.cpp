@@ -9,7 +9,6 @@
 #include "shell/AppRouter.h"
 
 #include <QPointer>
-#include <QQuickItem>
 
 #include <QCoroSignal>
 
@@ -19,7 +18,9 @@ using namespace Qt::StringLiterals;
 
 HomeStudyBackend::HomeStudyBackend(QObject *parent)
     : QObject(parent)
+    , m_starter(PracticeSession(), [this] { return m_active; }, PracticeStarter::WhileOffering::Idle, this)
 {
+    connect(&m_starter, &PracticeStarter::startingChanged, this, &HomeStudyBackend::startingChanged);
     DrillHolder *drill = DrillHolder::instance();
     connect(drill, &DrillHolder::changed, this, &HomeStudyBackend::drillChanged);
     connect(AuthNotifier::instance(), &AuthNotifier::stateChanged, this, &HomeStudyBackend::drillChanged);
@@ -72,24 +73,16 @@ void HomeStudyBackend::openDrill()
     appRouter().push(u"/practice/drill"_s);
 }
 
-void HomeStudyBackend::setStarting(bool starting)
-{
-    if (starting == m_starting)
-        return;
-    m_starting = starting;
-    Q_EMIT startingChanged();
-}
-
 void HomeStudyBackend::practiseWeakSubject()
 {
-    if (m_weak && !m_starting)
+    if (m_weak && !m_starter.starting())
         _practise(m_weak->subject);
 }
 
 QCoro::Task<> HomeStudyBackend::_practise(QString subject)
 {
     QPointer<HomeStudyBackend> self(this);
-    setStarting(true);
+    m_starter.setStarting(true);
     CatalogProvider *catalog = CatalogProvider::instance();
     catalog->load();
     while (catalog->loading()) {
@@ -99,34 +92,20 @@ QCoro::Task<> HomeStudyBackend::_practise(QString subject)
     }
     const QList<int> years = catalog->hasData() ? catalog->data()->yearsFor(subject) : QList<int>();
     if (years.isEmpty()) {
-        setStarting(false);
+        m_starter.setStarting(false);
         AppNotices::instance().show(catalog->hasData() ? u"No past questions are available for %1 yet."_s.arg(subject)
                                                        : u"Could not load the subjects. Check your connection."_s);
         co_return;
     }
-    const bool started = co_await m_session.startPractice(u"untimed"_s, std::nullopt, u"government"_s, subject,
-                                                          years.first());
+    QCoro::Task<PracticeStarter::Outcome> starting =
+        m_starter.start(u"untimed"_s, std::nullopt, u"government"_s, subject, years.first());
+    const PracticeStarter::Outcome outcome = co_await starting;
     if (!self)
         co_return;
-    setStarting(false);
-    if (!m_active)
-        co_return;
-    if (started) {
-        co_await appRouter().push(u"/practice"_s);
-        if (self)
-            Q_EMIT self->practiceClosed();
-        co_return;
-    }
-    const PracticeState &state = m_session.state();
-    if (state.errorCode() == u"active_session"_s) {
-        std::function<bool()> shown = [self] { return self && self->m_active; };
-        QCoro::Task<bool> asking = m_session.offerResume(qobject_cast<QQuickItem *>(parent()), std::move(shown));
-        co_await asking;
-        if (self)
-            Q_EMIT self->practiceClosed();
-        co_return;
-    }
-    AppNotices::instance().show(state.error().value_or(u"Could not start."_s));
+    if (outcome == PracticeStarter::Outcome::Opened || outcome == PracticeStarter::Outcome::Offered)
+        Q_EMIT practiceClosed();
+    else if (outcome == PracticeStarter::Outcome::Failed)
+        AppNotices::instance().show(m_starter.failureText());
 }
 
 } // namespace tuvek

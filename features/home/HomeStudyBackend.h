@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/practice/PracticeSession.h"
+#include "features/practice/PracticeStarter.h"
 #include "models/results/WeakestSubject.h"
 
 #include <QObject>
@@ -38,7 +38,7 @@ public:
     bool hasWeakSubject() const { return m_weak.has_value(); }
     QString weakSubject() const { return m_weak ? m_weak->subject : QString(); }
     QString weakDetail() const { return m_weak ? m_weak->detail() : QString(); }
-    bool starting() const { return m_starting; }
+    bool starting() const { return m_starter.starting(); }
 
     Q_INVOKABLE void openDrill();
     Q_INVOKABLE void practiseWeakSubject();
@@ -54,13 +54,11 @@ Q_SIGNALS:
 private:
     void loadHistory();
     void readHistory();
-    void setStarting(bool starting);
     QCoro::Task<> _practise(QString subject);
 
-    PracticeSession m_session;
     std::optional<WeakestSubject> m_weak;
-    bool m_starting = false;
     bool m_active = true;
+    PracticeStarter m_starter;
 };
 
 } // namespace tuvek

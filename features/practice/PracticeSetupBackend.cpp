@@ -4,9 +4,6 @@
 
 #include "providers/practice/CatalogProvider.h"
 #include "shell/AppNotices.h"
-#include "shell/AppRouter.h"
-
-#include <QQuickItem>
 
 namespace tuvek {
 
@@ -34,8 +31,9 @@ PracticeSetupBackend::PracticeSetupBackend(QObject *parent)
 PracticeSetupBackend::PracticeSetupBackend(CatalogProvider *catalog, PracticeSession session, QObject *parent)
     : QObject(parent)
     , m_catalog(catalog)
-    , m_session(session)
+    , m_starter(session, [this] { return m_active; }, PracticeStarter::WhileOffering::Starting, this)
 {
+    connect(&m_starter, &PracticeStarter::startingChanged, this, &PracticeSetupBackend::startingChanged);
     connect(catalog, &CatalogProvider::changed, this, [this] {
         applyDefaults();
         Q_EMIT catalogChanged();
@@ -168,17 +166,9 @@ PracticeSetupBackend::StartRequest PracticeSetupBackend::request() const
             government ? m_year : std::nullopt};
 }
 
-void PracticeSetupBackend::setStarting(bool starting)
-{
-    if (m_starting == starting)
-        return;
-    m_starting = starting;
-    Q_EMIT startingChanged();
-}
-
 void PracticeSetupBackend::start()
 {
-    if (m_starting || !canStart())
+    if (m_starter.starting() || !canStart())
         return;
     _start();
 }
@@ -186,31 +176,12 @@ void PracticeSetupBackend::start()
 QCoro::Task<> PracticeSetupBackend::_start()
 {
     QPointer<PracticeSetupBackend> self(this);
-    setStarting(true);
     const StartRequest r = request();
-    const bool started = co_await m_session.startPractice(r.mode, r.practiceSetId, r.source, r.subject, r.year);
-    if (!self)
-        co_return;
-    if (!m_active) {
-        setStarting(false);
-        co_return;
-    }
-    if (started) {
-        setStarting(false);
-        appRouter().push(u"/practice"_s);
-        co_return;
-    }
-    const PracticeState &state = m_session.state();
-    if (state.errorCode() == u"active_session"_s) {
-        std::function<bool()> shown = [self] { return self && self->m_active; };
-        QCoro::Task<bool> asking = m_session.offerResume(qobject_cast<QQuickItem *>(parent()), std::move(shown));
-        co_await asking;
-        if (self)
-            setStarting(false);
-        co_return;
-    }
-    setStarting(false);
-    AppNotices::instance().showFailure(state.error().value_or(u"Could not start."_s));
+    QCoro::Task<PracticeStarter::Outcome> starting =
+        m_starter.start(r.mode, r.practiceSetId, r.source, r.subject, r.year);
+    const PracticeStarter::Outcome outcome = co_await starting;
+    if (self && outcome == PracticeStarter::Outcome::Failed)
+        AppNotices::instance().showFailure(m_starter.failureText());
 }
 
 } // namespace tuvek

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/practice/PracticeSession.h"
+#include "features/practice/PracticeStarter.h"
 
 #include <QObject>
 #include <QPointer>
@@ -69,7 +69,7 @@ public:
     QVariant practiceSetId() const;
     QString source() const { return m_source; }
     bool canStart() const;
-    bool starting() const { return m_starting; }
+    bool starting() const { return m_starter.starting(); }
 
     Q_INVOKABLE void selectMode(const QString &key);
     // Clears the year; the default then picks the new subject's first year.
@@ -100,18 +100,16 @@ Q_SIGNALS:
 
 private:
     void applyDefaults();
-    void setStarting(bool starting);
     QCoro::Task<> _start();
 
     QPointer<CatalogProvider> m_catalog;
-    PracticeSession m_session;
     QString m_mode;
     QString m_subject;
     std::optional<int> m_year;
     std::optional<qint64> m_practiceSetId;
     QString m_source = QStringLiteral("government");
-    bool m_starting = false;
     bool m_active = true;
+    PracticeStarter m_starter;
 };
 
 } // namespace tuvek

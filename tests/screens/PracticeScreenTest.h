@@ -30,8 +30,7 @@ class PracticeScreenTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<PracticeServer> m_server;
-    MemorySecureStorage m_storage;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    SignedInWindow m_app;
     QQuickWindow *m_window = nullptr;
     int m_sessions = 0;
     bool m_catalogFails = false;  // the catalog's reply is a 503 while set
@@ -129,22 +128,14 @@ private Q_SLOTS:
             const QString subject = r.query.queryItemValue("subject");
             return CannedReply{200, QJsonObject{{"success", true}, {"pack", m_server->packFor(subject)}}};
         });
-        m_storage.values = {{"access_token", "acc"}, {"refresh_token", "ref"}};
-        ApiClient::Config config;
-        config.baseUrl = m_server->baseUrl();
-        config.connectTimeout = std::chrono::milliseconds(1000);
-        config.receiveTimeout = std::chrono::milliseconds(3000);
-        config.storage = &m_storage;
-        ApiClient::configureForTesting(config);
-        m_engine = std::make_unique<QQmlApplicationEngine>();
         QString failure;
-        m_window = openAppWindow(*m_engine, m_server->baseUrl(), failure);
+        m_window = m_app.open(m_server->baseUrl(), failure);
         QVERIFY2(m_window, qPrintable(failure));
     }
     void cleanupTestCase()
     {
         PracticeNotifier::instance()->reset();
-        m_engine.reset();
+        m_app.close();
     }
 
     void keysAnswerOnceAndModifiersDoNothing();

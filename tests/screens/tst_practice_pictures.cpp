@@ -51,7 +51,7 @@ QJsonObject withQuestion(QJsonObject pack, int index, const std::function<void(Q
 // is still on the first question; then, offline, each shows at its own size.
 void PracticeScreenTest::picturesOfEverySubjectArriveWithTheirPacks()
 {
-    m_engine->networkAccessManager()->cache()->clear();  // nothing on disk from earlier runs
+    m_app.engine->networkAccessManager()->cache()->clear();  // nothing on disk from earlier runs
     QuestionImageSizes::instance().clear();
     const QStringList subjects{"English", "Physics", "Chemistry", "Biology"};
     for (const QString &subject : subjects) {

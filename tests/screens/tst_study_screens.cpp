@@ -33,8 +33,7 @@ class StudyScreensTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<PracticeServer> m_server;
-    MemorySecureStorage m_storage;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    SignedInWindow m_app;
     QQuickWindow *m_window = nullptr;
     int m_sessions = 0;
     QJsonObject m_review;
@@ -130,16 +129,8 @@ private Q_SLOTS:
                                                 {"practice_sets", QJsonArray{}},
                                                 {"modes", QJsonArray{QJsonObject{{"key", "untimed"}, {"label", "Untimed"}}}}}};
         });
-        m_storage.values = {{"access_token", "acc"}, {"refresh_token", "ref"}};
-        ApiClient::Config config;
-        config.baseUrl = m_server->baseUrl();
-        config.connectTimeout = std::chrono::milliseconds(1000);
-        config.receiveTimeout = std::chrono::milliseconds(3000);
-        config.storage = &m_storage;
-        ApiClient::configureForTesting(config);
-        m_engine = std::make_unique<QQmlApplicationEngine>();
         QString failure;
-        m_window = openAppWindow(*m_engine, m_server->baseUrl(), failure);
+        m_window = m_app.open(m_server->baseUrl(), failure);
         QVERIFY2(m_window, qPrintable(failure));
         QTRY_VERIFY(!AuthNotifier::instance()->state().loading());
         signIn(7);
@@ -148,7 +139,7 @@ private Q_SLOTS:
     {
         PracticeNotifier::instance()->reset();
         finishedsession::setFixture(std::nullopt);
-        m_engine.reset();
+        m_app.close();
     }
 
     // The cue beside the timer reads the pace; screen readers hear only its category; untimed sessions

@@ -40,12 +40,13 @@ QList<RecordedRequest> CannedService::requestsTo(const QString &path) const
     return matching;
 }
 
-void pointApiAt(const QUrl &base, SecureStorage *storage)
+void pointApiAt(const QUrl &base, SecureStorage *storage, std::chrono::milliseconds connectTimeout,
+                std::chrono::milliseconds receiveTimeout)
 {
     ApiClient::Config config;
     config.baseUrl = base;
-    config.connectTimeout = std::chrono::milliseconds(2000);
-    config.receiveTimeout = std::chrono::milliseconds(4000);
+    config.connectTimeout = connectTimeout;
+    config.receiveTimeout = receiveTimeout;
     config.storage = storage;
     ApiClient::configureForTesting(config);
 }

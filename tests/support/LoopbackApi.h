@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 
 namespace tuvek {
@@ -47,9 +48,12 @@ public:
     QHash<QString, Reply> replies;
 };
 
-// Points the process-wide API client at `base` with short time-outs (2 s to connect, 4 s to receive). The
-// client keeps its tokens in `storage`, or in SecureStorage::instance() at the time of use when null.
-void pointApiAt(const QUrl &base, SecureStorage *storage = nullptr);
+// Points the process-wide API client at `base` with short time-outs (by default 2 s to connect, 4 s to
+// receive). The client keeps its tokens in `storage`, or in SecureStorage::instance() at the time of use
+// when null.
+void pointApiAt(const QUrl &base, SecureStorage *storage = nullptr,
+                std::chrono::milliseconds connectTimeout = std::chrono::milliseconds(2000),
+                std::chrono::milliseconds receiveTimeout = std::chrono::milliseconds(4000));
 
 // Runs the event loop until `done` holds or `timeoutMs` passes; returns `done()`.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000);

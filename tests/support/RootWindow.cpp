@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "shell/AppRouter.h"
 #include "shell/AppStartup.h"
+#include "support/LoopbackApi.h"
 #include "support/ScreenQuery.h"
 
 #include <QQmlApplicationEngine>
@@ -48,6 +49,15 @@ QQuickWindow *openAppWindow(QQmlApplicationEngine &engine, const QUrl &apiBase, 
         return nullptr;
     }
     return window;
+}
+
+QQuickWindow *SignedInWindow::open(const QUrl &apiBase, QString &failure, AppStart until)
+{
+    storage.values = {{QStringLiteral("access_token"), QStringLiteral("acc")},
+                      {QStringLiteral("refresh_token"), QStringLiteral("ref")}};
+    pointApiAt(apiBase, &storage, std::chrono::milliseconds(1000), std::chrono::milliseconds(3000));
+    engine = std::make_unique<QQmlApplicationEngine>();
+    return openAppWindow(*engine, apiBase, failure, until);
 }
 
 } // namespace tuvek::test

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/MemorySecureStorage.h"
+
 #include <QString>
+
+#include <memory>
 
 class QUrl;
 
@@ -25,5 +29,18 @@ enum class AppStart {
 // says. Returns the window, or null with `failure` saying which step failed.
 QQuickWindow *openAppWindow(QQmlApplicationEngine &engine, const QUrl &apiBase, QString &failure,
                             AppStart until = AppStart::Built);
+
+// The app's real window against a test service, signed in: an access and a refresh token in a store of its
+// own, the API client at the service with short time-outs (1 s to connect, 3 s to receive). Made in a
+// test's initTestCase; the window lives until close() or the end of this.
+struct SignedInWindow {
+    MemorySecureStorage storage;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+
+    // Points the API client at `apiBase` and opens the window (openAppWindow). Returns the window, or null
+    // with `failure` saying which step failed.
+    QQuickWindow *open(const QUrl &apiBase, QString &failure, AppStart until = AppStart::Built);
+    void close() { engine.reset(); }
+};
 
 } // namespace tuvek::test

@@ -105,6 +105,29 @@ QJsonObject reviewItem(const QString &status, const QString &subject, const QStr
                        {"user_answer", answer}, {"correct_answer", correct}, {"explanation", explanation}};
 }
 
+// The review's reply: its counts and the first `items` of three questions (a missed one, an unanswered one,
+// a missed one with its options in the question text).
+CannedReply reviewReply(int incorrect, int unanswered, int items)
+{
+    const QJsonArray all{
+        reviewItem(u"missed"_s, u"Physics"_s,
+                   u"A body of mass <b>2 kg</b> moves with a velocity of 3 m/s. What is its kinetic energy?"_s,
+                   u"C"_s, u"B"_s, u"KE = ½mv² = ½ × 2 × 3² = <b>9 J</b>."_s),
+        reviewItem(u"Unanswered"_s, u"Use of English"_s,
+                   u"Choose the option nearest in meaning to the word in italics: The manager was <i>adamant</i> about the decision."_s,
+                   QString(), u"D"_s, u"No explanation available."_s),
+        reviewItem(u"MISSED"_s, u"Chemistry"_s,
+                   u"Which of these is an alkali metal?\nA. Calcium\nB. Sodium\nC. Iron\nD. Zinc"_s,
+                   u"A"_s, u"B"_s, u"Sodium is in group 1 of the periodic table."_s)};
+    QJsonArray list;
+    for (int i = 0; i < items; ++i)
+        list.append(all.at(i));
+    return {200, QJsonObject{{"success", true},
+                             {"review", QJsonObject{{"total_incorrect", incorrect},
+                                                    {"total_unanswered", unanswered},
+                                                    {"to_review_list", list}}}}};
+}
+
 QJsonObject pastSession(const QString &id, const QString &ended, double english, double physics, double chemistry,
                         double maths, const QJsonObject &extra = {})
 {
@@ -243,21 +266,7 @@ const TourArea results(40, [] {
         {"/practice/review", {}, "practice_review_missed",
          [](TourContext &c) {
              finishedsession::setFixture(finishedsession::Snapshot{candidateResults(), false, std::nullopt});
-             answer(c, u"/app/v1/practice/review"_s,
-                    {200, QJsonObject{{"success", true},
-                                      {"review", QJsonObject{
-                                           {"total_incorrect", 12},
-                                           {"total_unanswered", 3},
-                                           {"to_review_list", QJsonArray{
-                                                reviewItem(u"missed"_s, u"Physics"_s,
-                                                           u"A body of mass <b>2 kg</b> moves with a velocity of 3 m/s. What is its kinetic energy?"_s,
-                                                           u"C"_s, u"B"_s, u"KE = ½mv² = ½ × 2 × 3² = <b>9 J</b>."_s),
-                                                reviewItem(u"Unanswered"_s, u"Use of English"_s,
-                                                           u"Choose the option nearest in meaning to the word in italics: The manager was <i>adamant</i> about the decision."_s,
-                                                           QString(), u"D"_s, u"No explanation available."_s),
-                                                reviewItem(u"MISSED"_s, u"Chemistry"_s,
-                                                           u"Which of these is an alkali metal?\nA. Calcium\nB. Sodium\nC. Iron\nD. Zinc"_s,
-                                                           u"A"_s, u"B"_s, u"Sodium is in group 1 of the periodic table."_s)}}}}}});
+             answer(c, u"/app/v1/practice/review"_s, reviewReply(12, 3, 3));
          },
          500},
         {"/practice/results", {}, "results_time_analysis",
@@ -285,25 +294,12 @@ const TourArea results(40, [] {
         {"/practice/review", {}, "drill_from_review",
          [](TourContext &c) {
              finishedsession::setFixture(finishedsession::Snapshot{candidateResults(), false, std::nullopt, u"TOURTIMES"_s});
-             answer(c, u"/app/v1/practice/review"_s,
-                    {200, QJsonObject{{"success", true},
-                                      {"review", QJsonObject{
-                                           {"total_incorrect", 1},
-                                           {"total_unanswered", 1},
-                                           {"to_review_list", QJsonArray{
-                                                reviewItem(u"missed"_s, u"Physics"_s,
-                                                           u"A body of mass <b>2 kg</b> moves with a velocity of 3 m/s. What is its kinetic energy?"_s,
-                                                           u"C"_s, u"B"_s, u"KE = ½mv² = ½ × 2 × 3² = <b>9 J</b>."_s),
-                                                reviewItem(u"Unanswered"_s, u"Use of English"_s,
-                                                           u"Choose the option nearest in meaning to the word in italics: The manager was <i>adamant</i> about the decision."_s,
-                                                           QString(), u"D"_s, u"No explanation available."_s)}}}}}});
+             answer(c, u"/app/v1/practice/review"_s, reviewReply(1, 1, 2));
          },
          500},
         {"/practice/review", {}, "practice_review_empty",
          [](TourContext &c) {
-             answer(c, u"/app/v1/practice/review"_s,
-                    {200, QJsonObject{{"success", true},
-                                      {"review", QJsonObject{{"to_review_list", QJsonArray{}}, {"total_incorrect", 0}, {"total_unanswered", 0}}}}});
+             answer(c, u"/app/v1/practice/review"_s, reviewReply(0, 0, 0));
          },
          500},
         {"/practice/review", {}, "practice_review_failed",
