@@ -58,7 +58,7 @@ Page {
         if (back && back.visible && back.enabled && back !== screen && back.activeFocusOnTab)
             back.forceActiveFocus(Qt.TabFocusReason)
         else
-            calculatorButton.forceActiveFocus(Qt.TabFocusReason)
+            actionBar.focusCalculatorButton()
     }
 
     background: Rectangle { color: "white" }
@@ -350,189 +350,47 @@ Page {
             }
 
             // Beside the question on wide windows.
-            Rectangle {
+            PracticeSideNavigator {
                 id: sideNavigator
-                objectName: "sideNavigator"
                 visible: screen.wide
-                width: 300
                 anchors.right: parent.right
                 anchors.top: parent.top
                 anchors.bottom: parent.bottom
-                color: "#F9FAFB"
-                border.color: "#E5E7EB"
-                Flickable {
-                    id: sideFlick
-                    objectName: "sideNavigatorArea"
-                    anchors.fill: parent
-                    anchors.margins: 16
-                    contentHeight: sideColumn.implicitHeight
-                    // Keeps the current question's cell in view as the candidate moves.
-                    function followCurrent() {
-                        const cell = sideNavigatorCells.cellFor(backend.number)
-                        if (!cell || !visible)
-                            return
-                        const top = cell.mapToItem(sideColumn, 0, 0).y
-                        if (top < contentY)
-                            contentY = Math.max(0, top - 8)
-                        else if (top + cell.height > contentY + height)
-                            contentY = Math.min(top + cell.height + 8 - height, Math.max(0, contentHeight - height))
-                    }
-                    onHeightChanged: Qt.callLater(followCurrent)
-                    onVisibleChanged: Qt.callLater(followCurrent)
-                    Connections {
-                        target: backend
-                        function onQuestionChanged() { Qt.callLater(sideFlick.followCurrent) }
-                    }
-                    clip: true
-                    boundsBehavior: Flickable.StopAtBounds
-                    Column {
-                        id: sideColumn
-                        width: parent.width
-                        spacing: 12
-                        Label {
-                            text: "Questions"
-                            font.bold: true
-                            font.pixelSize: 15
-                            color: PracticeLook.text
-                        }
-                        NavigatorLegend { width: parent.width }
-                        QuestionNavigator {
-                            id: sideNavigatorCells
-                            width: parent.width
-                            total: backend.total
-                            current: backend.number
-                            answered: backend.answered
-                            onPicked: (number) => backend.jumpToQuestion(number)
-                        }
-                    }
+                total: backend.total
+                current: backend.number
+                answered: backend.answered
+                onPicked: (number) => backend.jumpToQuestion(number)
+                Connections {
+                    target: backend
+                    function onQuestionChanged() { sideNavigator.followCurrent() }
                 }
             }
         }
 
-        // The action bar.
-        Rectangle {
+        PracticeActionBar {
+            id: actionBar
             Layout.fillWidth: true
-            implicitHeight: 64
-            color: "white"
-            Rectangle { width: parent.width; height: 1; color: "#E5E7EB" }
-            RowLayout {
-                anchors.fill: parent
-                anchors.leftMargin: 8
-                anchors.rightMargin: 12
-                spacing: 2
-                ActionIconButton {
-                    objectName: "previousButton"
-                    iconName: "arrow_back"
-                    tip: "Previous (P)"
-                    enabled: !backend.loading && !backend.leaving && backend.hasPrevious
-                    onClicked: backend.previous()
-                }
-                ActionIconButton {
-                    objectName: "skipButton"
-                    iconName: "skip_next"
-                    tip: "Skip"
-                    enabled: !backend.loading && !backend.leaving
-                    onClicked: backend.advance()
-                }
-                ActionIconButton {
-                    objectName: "jumpButton"
-                    iconName: "my_location"
-                    tip: "Jump (J)"
-                    enabled: !backend.loading && !backend.leaving
-                    onClicked: backend.openJumpSheet()
-                }
-                ActionIconButton {
-                    id: calculatorButton
-                    objectName: "calculatorButton"
-                    iconName: "calculate"
-                    tip: screen.calculatorOpen ? "Close calculator" : "Calculator"
-                    // Like the other actions, it takes nothing once the page is leaving (under its overlay).
-                    enabled: !backend.leaving
-                    checked: screen.calculatorOpen
-                    onClicked: screen.calculatorOpen ? screen.closeCalculator() : screen.openCalculator()
-                }
-                ActionIconButton {
-                    objectName: "navigatorButton"
-                    visible: !screen.wide
-                    iconName: "apps"
-                    tip: "Questions"
-                    enabled: !backend.loading && !backend.leaving
-                    onClicked: navigatorSheet.createObject(screen).open()
-                }
-                Item { Layout.fillWidth: true }
-                Button {
-                    id: submitButton
-                    objectName: "submitButton"
-                    text: backend.timed ? "Submit" : "Done"
-                    enabled: !backend.loading && !backend.leaving
-                    focusPolicy: Qt.TabFocus
-                    implicitHeight: 42
-                    leftPadding: 16
-                    rightPadding: 16
-                    font.weight: Font.DemiBold
-                    onClicked: backend.openSubmitDialog()
-                    contentItem: Label {
-                        text: submitButton.text
-                        font: submitButton.font
-                        color: AppTheme.light.primary
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                        opacity: submitButton.enabled ? 1 : 0.45
-                    }
-                    background: Rectangle {
-                        radius: 10
-                        color: Qt.rgba(AppTheme.light.primary.r, AppTheme.light.primary.g, AppTheme.light.primary.b,
-                                       submitButton.down ? 0.2 : 0.12)
-                        FocusRing {}
-                    }
-                }
-                AppFilledButton {
-                    objectName: "nextButton"
-                    text: "Next"
-                    compact: true
-                    focusPolicy: Qt.TabFocus
-                    implicitHeight: 42
-                    Layout.leftMargin: 6
-                    enabled: !backend.loading && !backend.leaving && backend.nextEnabled
-                    onClicked: backend.advance()
-                }
-            }
+            loading: backend.loading
+            leaving: backend.leaving
+            hasPrevious: backend.hasPrevious
+            nextEnabled: backend.nextEnabled
+            timed: backend.timed
+            calculatorOpen: screen.calculatorOpen
+            showNavigatorButton: !screen.wide
+            onPreviousRequested: backend.previous()
+            onSkipRequested: backend.advance()
+            onJumpRequested: backend.openJumpSheet()
+            onCalculatorToggled: screen.calculatorOpen ? screen.closeCalculator() : screen.openCalculator()
+            onNavigatorRequested: navigatorSheet.createObject(screen).open()
+            onSubmitRequested: backend.openSubmitDialog()
+            onNextRequested: backend.advance()
         }
     }
 
     // After "Leave": the last answers are on their way; the page takes nothing more and says so.
-    Rectangle {
-        objectName: "leavingOverlay"
+    PracticeLeavingOverlay {
         anchors.fill: parent
-        visible: backend.leaving
-        color: Qt.rgba(1, 1, 1, 0.88)
-        Accessible.role: Accessible.AlertMessage
-        Accessible.name: leavingText.text
-        MouseArea {
-            anchors.fill: parent
-            hoverEnabled: true
-            acceptedButtons: Qt.AllButtons
-            onWheel: (wheel) => wheel.accepted = true
-        }
-        Column {
-            anchors.centerIn: parent
-            width: Math.min(parent.width - 48, 360)
-            spacing: 12
-            BusyIndicator {
-                anchors.horizontalCenter: parent.horizontalCenter
-                running: backend.leaving
-            }
-            Label {
-                id: leavingText
-                objectName: "leavingText"
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: "Leaving\u2026 sending your last answers."
-                font.pixelSize: Math.round(15 * AppTheme.light.textScale)
-                color: PracticeLook.text
-            }
-        }
+        leaving: backend.leaving
     }
 
     Component {
