@@ -83,5 +83,7 @@ if(NOT _poppins)
   message(WARNING "Poppins fonts not found in ${TUVEK_FONT_DIR}; run scripts/install.sh")
 endif()
 if(_fonts)
-  qt_add_resources(app tuvek_fonts PREFIX "/" FILES ${_fonts})
+  # Stored as they are (not compressed): the font database and FreeType read them in place from the
+  # program's image instead of keeping copies on the heap.
+  qt_add_resources(app tuvek_fonts PREFIX "/" FILES ${_fonts} OPTIONS --no-compress)
 endif()

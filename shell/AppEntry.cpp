@@ -1,7 +1,10 @@
 #include "shell/AppEntry.h"
 
 #include "core/AppSettings.h"
+#include "core/Clock.h"
+#include "core/ProcessStart.h"
 #include "core/RendererChoice.h"
+#include "features/splash/SplashBackend.h"
 #include "providers/practice/PracticeNotifier.h"
 #include "services/practice/PracticeOutbox.h"
 #include "services/practice/PracticeRecords.h"
@@ -16,6 +19,10 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTextStream>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace tuvek {
 
@@ -38,6 +45,16 @@ QIcon logoIcon()
 
 int runApp(int argc, char **argv)
 {
+#if defined(__GLIBC__)
+    // The C library gives every thread that allocates an arena of its own (up to eight per core) and keeps
+    // what each one freed: on a machine short of memory two are enough for the few threads this program
+    // runs (the interface, the network, the QML loader, the picture reader).
+    mallopt(M_ARENA_MAX, 2);
+#endif
+    // The splash screen counts its wait from the moment the candidate started the program (here, when
+    // the system cannot say).
+    SplashBackend::setProgramStart(Clock::system(),
+                                   Clock::system()->monotonic() - timeSinceProcessStart().value_or(std::chrono::microseconds(0)));
     // The address override is checked before anything else starts, so a refused address never
     // reaches the window or the network.
     // Arguments are UTF-8: on Linux that is the locale's encoding, and the Windows host converts its

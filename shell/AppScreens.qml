@@ -44,6 +44,12 @@ Item {
         id: pages
     }
 
+    // A page that asks for it (the splash screen) is replaced without the sliding transition: the
+    // screen after it is usable at once and brings its own entrance.
+    function leavesAtOnce(page) {
+        return !!page && page.leavesAtOnce === true
+    }
+
     function mirror(operation) {
         const page = operation === AppRouter.Pop ? null : pages.pageAt(AppRouter.depth - 1)
         switch (operation) {
@@ -51,7 +57,8 @@ Item {
             if (stack.depth === 0)
                 stack.push(page[0], page[1], StackView.Immediate)
             else
-                stack.replace(null, page[0], page[1])
+                stack.replace(null, page[0], page[1], screens.leavesAtOnce(stack.currentItem)
+                              ? StackView.Immediate : StackView.Transition)
             break
         case AppRouter.Push:
             stack.push(page[0], page[1])

@@ -14,6 +14,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QResource>
 #include <QScreen>
 
 namespace tuvek {
@@ -67,7 +68,14 @@ void loadAppFonts()
     QDirIterator fonts(QStringLiteral(":/fonts"), {QStringLiteral("*.ttf")}, QDir::Files);
     while (fonts.hasNext()) {
         const QString file = fonts.next();
-        if (QFontDatabase::addApplicationFont(file) < 0)
+        // A font stored uncompressed in the program is handed over where it lies: the font database and
+        // FreeType then read it in place (a file path would make each keep a copy of its own).
+        const QResource resource(file);
+        const int id = resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression
+            ? QFontDatabase::addApplicationFontFromData(
+                  QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size()))
+            : QFontDatabase::addApplicationFont(file);
+        if (id < 0)
             qWarning().noquote() << "[Theme] Could not load font" << file;
     }
 }

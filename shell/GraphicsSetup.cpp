@@ -11,14 +11,18 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QProcess>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 #ifndef Q_OS_WIN
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 #if QT_CONFIG(opengl)
@@ -141,63 +145,107 @@ QString graphicsEnvironment()
     return parts.join(QLatin1Char('\n'));
 }
 
-// Runs the probe in its own process and reads its answer.
-Finding probeOpenGlInChild()
+// The probe of this run, when one runs in the background.
+struct BackgroundProbe {
+    QPointer<QProcess> process;
+    std::chrono::milliseconds delay{3000};
+    bool running = false;
+};
+
+BackgroundProbe &backgroundProbe()
 {
-    Finding finding;
-    QProcess probe;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QGuiApplication::platformName());
-    probe.setProcessEnvironment(environment);
-    probe.setProcessChannelMode(QProcess::SeparateChannels);
-    rusage before{};
-    getrusage(RUSAGE_CHILDREN, &before);
-    probe.start(QCoreApplication::applicationFilePath(), probeLeading() + QStringList{kProbeArgument});
-    if (!probe.waitForFinished(10000)) {
-        probe.kill();
-        probe.waitForFinished(1000);
-        return finding;
-    }
-    rusage after{};
-    getrusage(RUSAGE_CHILDREN, &after);
-    auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
-    finding.processCpuMs = ms(after.ru_utime) + ms(after.ru_stime) - ms(before.ru_utime) - ms(before.ru_stime);
-    const QByteArray out = probe.readAllStandardOutput();
-    const qsizetype at = out.indexOf("GL_RENDERER ");
-    finding.known = true;
-    if (probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0 && at >= 0) {
-        finding.found = QString::fromUtf8(out.mid(at + 12).split('\n').first().trimmed());
-        finding.software = renderer::isSoftwareRasteriser(finding.found);
-    }
-    // Otherwise the platform has no OpenGL, or its driver failed or crashed: the hardware path would too.
-    return finding;
+    static BackgroundProbe probe;
+    return probe;
 }
 
-// The OpenGL renderer, from an earlier start when the system looks the same, else from a probe.
-Finding probeOpenGl(bool &remembered)
+// Reads the probe's answer and keeps it, with the system it was made on, for the next start.
+void keepProbeFinding(QProcess &probe, const QString &environment, double cpuMs)
+{
+    const QByteArray out = probe.readAllStandardOutput();
+    const qsizetype at = out.indexOf("GL_RENDERER ");
+    QString found;
+    if (probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0 && at >= 0)
+        found = QString::fromUtf8(out.mid(at + 12).split('\n').first().trimmed());
+    // Otherwise the platform has no OpenGL, or its driver failed or crashed: the hardware path would too.
+    const QJsonObject keep{{QStringLiteral("environment"), environment},
+                           {QStringLiteral("opengl"), !found.isEmpty()},
+                           {QStringLiteral("renderer"), found}};
+    try {
+        Preferences::instance()->setString(kProbeKey, QString::fromUtf8(QJsonDocument(keep).toJson(QJsonDocument::Compact)));
+    } catch (const PreferencesException &) {
+        // Probed again at the next start.
+    }
+    const bool software = found.isEmpty() || renderer::isSoftwareRasteriser(found);
+    qInfo().noquote() << QStringLiteral("[Graphics] For the next start: %1 (%2; the probe's process %3 ms of CPU).")
+                             .arg(found.isEmpty() ? QStringLiteral("no OpenGL") : QStringLiteral("OpenGL renderer \"%1\"").arg(found),
+                                  software ? QStringLiteral("software renderer") : QStringLiteral("hardware renderer"))
+                             .arg(cpuMs, 0, 'f', 1);
+}
+
+// Runs the probe in a process of its own, at low priority, a while after the start (when the first screen
+// stands), and keeps its finding for the next start. Loading an OpenGL driver to find out costs a few
+// hundred ms of CPU: the first start does not wait for it.
+void startBackgroundProbe(const QString &environment)
+{
+    BackgroundProbe &state = backgroundProbe();
+    state.running = true;
+    QTimer::singleShot(state.delay, qApp, [environment] {
+        BackgroundProbe &state = backgroundProbe();
+        auto *probe = new QProcess(qApp);
+        state.process = probe;
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.insert(QStringLiteral("QT_QPA_PLATFORM"), QGuiApplication::platformName());
+        probe->setProcessEnvironment(variables);
+        probe->setProcessChannelMode(QProcess::SeparateChannels);
+        probe->setChildProcessModifier([] { [[maybe_unused]] const int n = ::nice(10); });
+        auto before = std::make_shared<rusage>();
+        getrusage(RUSAGE_CHILDREN, before.get());
+        auto *limit = new QTimer(probe);
+        limit->setSingleShot(true);
+        QObject::connect(probe, &QProcess::finished, qApp, [probe, environment, before] {
+            rusage after{};
+            getrusage(RUSAGE_CHILDREN, &after);
+            auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+            const double cpu = ms(after.ru_utime) + ms(after.ru_stime) - ms(before->ru_utime) - ms(before->ru_stime);
+            // A probe stopped by its time limit says nothing: the next start tries again.
+            if (!probe->property("timedOut").toBool())
+                keepProbeFinding(*probe, environment, cpu);
+            backgroundProbe().running = false;
+            probe->deleteLater();
+        });
+        QObject::connect(probe, &QProcess::errorOccurred, qApp, [probe](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart) {
+                backgroundProbe().running = false;
+                probe->deleteLater();
+            }
+        });
+        QObject::connect(limit, &QTimer::timeout, probe, [probe] {
+            probe->setProperty("timedOut", true);
+            probe->kill();
+        });
+        probe->start(QCoreApplication::applicationFilePath(), probeLeading() + QStringList{kProbeArgument});
+        limit->start(10000);
+    });
+}
+
+// The OpenGL renderer from an earlier start when the system looks the same; otherwise unknown for this
+// start (drawn by the software renderer, which works everywhere) while a probe finds it for the next.
+Finding probeOpenGl(bool &remembered, bool &probing)
 {
     const QString environment = graphicsEnvironment();
     Preferences *preferences = Preferences::instance();
     const QJsonObject kept = QJsonDocument::fromJson(preferences->getString(kProbeKey).value_or(QString()).toUtf8()).object();
+    Finding finding;
     if (!kept.isEmpty() && kept.value(QStringLiteral("environment")).toString() == environment) {
         remembered = true;
-        Finding finding;
         finding.known = true;
         finding.found = kept.value(QStringLiteral("renderer")).toString();
         finding.software = !kept.value(QStringLiteral("opengl")).toBool() || renderer::isSoftwareRasteriser(finding.found);
         return finding;
     }
-    const Finding finding = probeOpenGlInChild();
-    if (finding.known) {
-        const QJsonObject keep{{QStringLiteral("environment"), environment},
-                               {QStringLiteral("opengl"), !finding.found.isEmpty()},
-                               {QStringLiteral("renderer"), finding.found}};
-        try {
-            preferences->setString(kProbeKey, QString::fromUtf8(QJsonDocument(keep).toJson(QJsonDocument::Compact)));
-        } catch (const PreferencesException &) {
-            // Probed again at the next start.
-        }
-    }
+    probing = true;
+    finding.software = true;
+    startBackgroundProbe(environment);
     return finding;
 }
 
@@ -209,6 +257,8 @@ QString describe(const RendererOutcome &o)
     if (o.asked != RendererMode::Automatic)
         return text + (o.byArgument ? QStringLiteral(" (--renderer %1).").arg(renderer::keyOf(o.asked))
                                     : QStringLiteral(" (chosen in the display settings)."));
+    if (o.probingInBackground)
+        return text + QStringLiteral(" (automatic: not yet known on this system; found out in the background for the next start).");
 #ifdef Q_OS_WIN
     const QString what = o.found.isEmpty() ? QStringLiteral("no Direct3D adapter") : QStringLiteral("adapter \"%1\"").arg(o.found);
 #else
@@ -240,7 +290,7 @@ RendererOutcome chooseRenderer(const QStringList &arguments)
 #ifdef Q_OS_WIN
         const Finding finding = probeAdapter();
 #else
-        const Finding finding = probeOpenGl(o.remembered);
+        const Finding finding = probeOpenGl(o.remembered, o.probingInBackground);
 #endif
         o.probeMs = double(clock.nsecsElapsed()) / 1e6;
         o.software = finding.software;
@@ -293,6 +343,16 @@ int runGraphicsProbe(int &argc, char **argv)
 void setGraphicsProbeArguments(const QStringList &leading)
 {
     probeLeading() = leading;
+}
+
+void setBackgroundProbeDelay(std::chrono::milliseconds delay)
+{
+    backgroundProbe().delay = delay;
+}
+
+bool backgroundProbeRunning()
+{
+    return backgroundProbe().running;
 }
 
 } // namespace tuvek

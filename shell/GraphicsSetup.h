@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+
 namespace tuvek {
 
 // What the app draws with in this run, decided once at start.
@@ -19,6 +21,9 @@ struct RendererOutcome {
     double probeMs = 0;
     double probeProcessCpuMs = 0; // Linux: the CPU time of the probe's own process
     bool remembered = false;
+    // Automatic on a system not probed before (Linux): this start draws with the software renderer while
+    // the probe runs in the background; its finding is kept for the next start.
+    bool probingInBackground = false;
 };
 
 // Chooses the renderer before the first window exists: "--renderer" among `arguments`, else the
@@ -40,5 +45,9 @@ int runGraphicsProbe(int &argc, char **argv);
 // The probe is this program started with "--probe-graphics"; a program that starts the app from its own
 // entry (a benchmark) names the arguments that lead there.
 void setGraphicsProbeArguments(const QStringList &leading);
+// The background probe starts this long after chooseRenderer (3 s unless set); whether it is still to
+// finish in this run.
+void setBackgroundProbeDelay(std::chrono::milliseconds delay);
+bool backgroundProbeRunning();
 
 } // namespace tuvek

@@ -150,6 +150,15 @@ void runExam(QQuickWindow *window)
 void watch(QQuickWindow *window)
 {
     const bool exam = qEnvironmentVariableIsSet("TUVEK_WEAK_EXAM");
+    say("STEP window shown (CPU %.1f ms)", cpuMs());
+    auto route = std::make_shared<QString>();
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, route] {
+        const QString now = appRouter().location() + (screensSettled(window) ? QString() : QStringLiteral(" (moving)"));
+        if (*route != now) {
+            *route = now;
+            say("STEP frame of %s (CPU %.1f ms)", qPrintable(now), cpuMs());
+        }
+    });
     auto shown = std::make_shared<bool>(false);
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [window, shown] {
         if (!*shown && appRouter().location() == QLatin1String("/welcome")) {
@@ -186,6 +195,7 @@ void watch(QQuickWindow *window)
 int runAppAndDrive(int argc, char **argv)
 {
     // The keychain is the desktop's; the benchmark keeps the sign-in in memory.
+    say("STEP program entered (CPU %.1f ms)", cpuMs());
     SecureStorage::setInstance(new MemorySecureStorage());
     setWindowShownHook(watch);
     setGraphicsProbeArguments({QStringLiteral("--child")});

@@ -182,7 +182,17 @@ public:
                 } else if (tag == "RESULTS") {
                     peak = std::max(peak, pssKiB(p.processId()));
                     r.glPssMiB = double(glPssKiB(p.processId())) / 1024.0;
+                    // For a look at where the memory is: TUVEK_BENCH_SMAPS=<folder> keeps each run's map.
+                    if (const QString keep = qEnvironmentVariable("TUVEK_BENCH_SMAPS"); !keep.isEmpty()) {
+                        QFile from(QStringLiteral("/proc/%1/smaps").arg(p.processId()));
+                        QFile to(QStringLiteral("%1/%2-%3.smaps").arg(keep).arg(p.processId()).arg(v.name.left(4)));
+                        if (from.open(QIODevice::ReadOnly) && to.open(QIODevice::WriteOnly))
+                            to.write(from.readAll());
+                    }
                     p.write("quit\n");
+                } else if (tag == "STEP") {
+                    if (qEnvironmentVariableIsSet("TUVEK_BENCH_STEPS"))
+                        std::fprintf(stderr, "  %8.1f ms  %s\n", ms, f.mid(1).join(' ').constData());
                 } else if (tag == "FAILED") {
                     r.failure = QString::fromLocal8Bit(f.mid(1).join(' '));
                 }

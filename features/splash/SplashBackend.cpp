@@ -7,6 +7,8 @@
 #include "services/accounts/VersionService.h"
 #include "shell/AppRouter.h"
 
+#include <algorithm>
+
 namespace tuvek {
 
 namespace {
@@ -14,6 +16,12 @@ Clock *&defaultClock()
 {
     static Clock *clock = nullptr;
     return clock;
+}
+
+std::pair<const Clock *, std::chrono::microseconds> &programStart()
+{
+    static std::pair<const Clock *, std::chrono::microseconds> start{nullptr, {}};
+    return start;
 }
 
 QString reasonOf(std::exception_ptr failure)
@@ -31,6 +39,19 @@ QString reasonOf(std::exception_ptr failure)
 } // namespace
 
 SplashBackend::SplashBackend(QObject *parent) : QObject(parent) { }
+
+void SplashBackend::setProgramStart(Clock *clock, std::chrono::microseconds at)
+{
+    programStart() = {clock, at};
+}
+
+std::optional<std::chrono::microseconds> SplashBackend::programStartedAt(const Clock *clock)
+{
+    const auto &[startClock, at] = programStart();
+    if (!startClock || startClock != clock)
+        return std::nullopt;
+    return clock->monotonic() - at;
+}
 
 void SplashBackend::setDefaultClock(Clock *clock)
 {
@@ -97,13 +118,32 @@ QCoro::Task<> SplashBackend::_boot()
 {
     QPointer<SplashBackend> self(this);
 
-    co_await clock()->sleep(kStartWait);
+    // The version question goes out now and its answer is read after the wait: on a slow line the round
+    // trip overlaps the splash instead of following it.
+    VersionService versions;
+    QCoro::Task<VersionInfo> versionCheck = versions.check();
+
+    // The 900 ms count from the program's start, so the time the program took to show this screen is not
+    // added to them; but while the saved sign-in is still being read, the screen keeps its own 900 ms.
+    Clock *clock = this->clock();
+    const Stopwatch shown(clock);
+    const auto sinceStart = programStartedAt(clock);
+    auto firstWait = kStartWait;
+    if (sinceStart)
+        firstWait = std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(kStartWait - *sinceStart),
+                               std::chrono::milliseconds(0), kStartWait);
+    if (firstWait > std::chrono::milliseconds(0))
+        co_await clock->sleep(firstWait);
+    while (self && self->notifier()->state().loading() && shown.elapsed() < kStartWait) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(kStartWait - shown.elapsed());
+        co_await clock->sleep(std::clamp(left, std::chrono::milliseconds(1), kRestorePoll));
+    }
     if (!self)
         co_return;
 
     // Version gate: only the server's explicit demand stops the start; any failure lets it go on.
     try {
-        VersionInfo info = co_await VersionService().check();
+        VersionInfo info = co_await std::move(versionCheck);
         if (info.forceUpdate) {
             if (!self)
                 co_return;

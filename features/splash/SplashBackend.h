@@ -17,8 +17,9 @@ namespace tuvek {
 class AuthNotifier;
 class Clock;
 
-// The boot sequence of the splash screen: a 900 ms wait (restore of the saved sign-in runs meanwhile), the
-// version gate, one 200 ms grace for a slow restore, then "/home" when signed in, else "/welcome". A forced
+// The boot sequence of the splash screen: a 900 ms wait (restore of the saved sign-in and the version
+// question run meanwhile; the 900 ms count from the program's start, but the screen stays its own 900 ms
+// while the saved sign-in is still being read), the version gate, one 200 ms grace for a slow restore, then "/home" when signed in, else "/welcome". A forced
 // update ends the sequence in its dialog. When the encrypted store cannot be read (a locked keyring, no
 // Secret Service), the sequence stops at `storeFailure` and waits for the candidate: retry() reads the
 // saved sign-in again and decides again, continueWithoutSignIn() goes to "/welcome". Every step ends
@@ -34,6 +35,12 @@ class SplashBackend : public QObject
 public:
     static constexpr std::chrono::milliseconds kStartWait{900};
     static constexpr std::chrono::milliseconds kRestoreGrace{200};
+    // How often the wait looks again whether the saved sign-in has been read.
+    static constexpr std::chrono::milliseconds kRestorePoll{25};
+
+    // The moment the program started, on `clock`: the splash's 900 ms count from there when its clock is
+    // that one (none set: from the splash's start).
+    static void setProgramStart(Clock *clock, std::chrono::microseconds at);
 
     explicit SplashBackend(QObject *parent = nullptr);
 
@@ -71,6 +78,8 @@ private:
     void _setStoreFailure(const QString &reason);
     Clock *clock() const;
     AuthNotifier *notifier() const;
+    // The time since the program started, when it was recorded on `clock`.
+    static std::optional<std::chrono::microseconds> programStartedAt(const Clock *clock);
 
     Clock *m_clock = nullptr;
     QPointer<AuthNotifier> m_notifier;

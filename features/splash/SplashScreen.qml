@@ -12,6 +12,8 @@ Page {
     id: splash
     // Its name for screen readers (the page shows no header title).
     title: "TUVEK JAMB AI"
+    // The screen after it replaces it without the stack's sliding transition (usable at once).
+    readonly property bool leavesAtOnce: true
 
     readonly property int entranceDuration: timeline.duration
     readonly property real cardScale: timeline.cardScale

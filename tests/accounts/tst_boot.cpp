@@ -10,6 +10,7 @@
 #include <QCoroSignal>
 #include <QDesktopServices>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include "support/QmlErrorGate.h"
@@ -112,6 +113,8 @@ private Q_SLOTS:
     void forcedUpdateEndsTheStart();
     void restoreStillRunningAfterGraceGoesToWelcome();
     void splashGoneStopsSilently();
+    void waitCountsFromTheProgramStart_data();
+    void waitCountsFromTheProgramStart();
     void unreadableStoreAsksTheCandidate_data();
     void unreadableStoreAsksTheCandidate();
     void downloadOpensOnlyWebAddresses_data();
@@ -165,8 +168,10 @@ void BootTest::decision()
     QCOMPARE(m_clock->activeTimerCount(), 1);
     m_clock->advance(899ms);
     QCoreApplication::processEvents();
+    QVERIFY(m_log->entries.isEmpty()); // the answer to the version question waits for the end of the wait
+    if (serverUp) // asked at once, so its round trip overlaps the wait
+        QVERIFY(waitUntil([&] { return service.requestsTo("/app/v1/version").size() == 1; }));
     QVERIFY(m_log->entries.isEmpty());
-    QVERIFY(service.requestsTo("/app/v1/version").isEmpty()); // not asked before the wait ends
 
     m_clock->advance(1ms);
     QVERIFY(waitUntil([&] { return !m_log->entries.isEmpty(); }));
@@ -245,7 +250,59 @@ void BootTest::splashGoneStopsSilently()
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     QVERIFY(m_log->entries.isEmpty());
-    QVERIFY(service.requestsTo("/app/v1/version").isEmpty());
+    QVERIFY(service.requestsTo("/app/v1/version").size() <= 1); // the question asked at the start, nothing after
+}
+
+void BootTest::waitCountsFromTheProgramStart_data()
+{
+    QTest::addColumn<int>("startedBefore"); // ms between the program's start and the splash's start
+    QTest::addColumn<int>("restoreTakes");  // ms the saved sign-in takes to read (-1: longer than any wait)
+    QTest::addColumn<int>("decidedAt");     // ms after the splash's start
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("started 700 ms ago, restore done") << 700 << 0 << 200 << "go /home";
+    QTest::newRow("started 1500 ms ago: no wait left") << 1500 << 0 << 0 << "go /home";
+    QTest::newRow("restore still reading at the end: it has until the splash's own 900 ms")
+        << 700 << 490 << 500 << "go /home";
+    QTest::newRow("restore slower than the splash's own 900 ms: the one grace, then welcome")
+        << 700 << -1 << 1100 << "go /welcome";
+}
+
+void BootTest::waitCountsFromTheProgramStart()
+{
+    QFETCH(int, startedBefore);
+    QFETCH(int, restoreTakes);
+    QFETCH(int, decidedAt);
+    QFETCH(QString, expected);
+
+    installClient(test::unreachableBaseUrl());
+    SlowStorage slow;
+    slow.held = restoreTakes != 0;
+    storeSignIn(slow.values);
+    startApp(&slow);
+    QVERIFY(waitUntil([&] { return m_notifier->loading() == (restoreTakes != 0); }));
+    SplashBackend::setProgramStart(m_clock.get(), m_clock->monotonic() - std::chrono::milliseconds(startedBefore));
+    const auto forget = qScopeGuard([] { SplashBackend::setProgramStart(nullptr, {}); });
+
+    SplashBackend splash;
+    attach(splash);
+    splash.start();
+    // Walks the simulated time a millisecond at a time up to the moment the decision is due.
+    for (int ms = 0; ms < decidedAt; ++ms) {
+        if (ms == restoreTakes)
+            slow.release();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QVERIFY2(m_log->entries.isEmpty(), qPrintable(QStringLiteral("decided at %1 ms").arg(ms)));
+        m_clock->advance(1ms);
+    }
+    if (decidedAt == restoreTakes)
+        slow.release();
+    QVERIFY(waitUntil([&] { return !m_log->entries.isEmpty(); }));
+    QCOMPARE(m_log->entries, QStringList{expected});
+    slow.release();
+    QVERIFY(waitUntil([&] { return !m_notifier->loading(); }));
+    installClient(test::unreachableBaseUrl()); // the slow store goes out of scope
 }
 
 void BootTest::unreadableStoreAsksTheCandidate_data()

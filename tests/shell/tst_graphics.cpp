@@ -168,22 +168,29 @@ private slots:
         QCOMPARE(o.asked, RendererMode::Automatic);
     }
 
-    // The probe runs in a child process (this program, see main) only when the system looks different
-    // from the last probe's; otherwise its finding is reused, whatever it says.
+    // On a system not probed before, the start draws with the software renderer at once while the probe
+    // (this program, see main) finds the OpenGL renderer in the background for the next start; that finding
+    // is reused, whatever it says, while the system looks the same.
     void automaticRemembersItsProbe()
     {
         freshPreferences();
+        setBackgroundProbeDelay(std::chrono::milliseconds(0));
         const RendererOutcome first = chooseRenderer({"app", "--renderer", "auto"});
         QVERIFY(!first.remembered);
-        QCOMPARE(first.software, first.found.isEmpty() || renderer::isSoftwareRasteriser(first.found));
+        QVERIFY(first.probingInBackground);
+        QVERIFY(first.software);
+        QVERIFY(keptProbe().isEmpty()); // nothing waited for
+        QTRY_VERIFY_WITH_TIMEOUT(!backgroundProbeRunning(), 15000);
         QJsonObject kept = keptProbe();
         QVERIFY(!kept.value("environment").toString().isEmpty());
-        QCOMPARE(kept.value("renderer").toString(), first.found);
+        const QString found = kept.value("renderer").toString();
+        QCOMPARE(kept.value("opengl").toBool(), !found.isEmpty());
 
         const RendererOutcome again = chooseRenderer({"app"});
         QVERIFY(again.remembered);
-        QCOMPARE(again.found, first.found);
-        QCOMPARE(again.software, first.software);
+        QVERIFY(!again.probingInBackground);
+        QCOMPARE(again.found, found);
+        QCOMPARE(again.software, found.isEmpty() || renderer::isSoftwareRasteriser(found));
 
         kept["opengl"] = true;
         kept["renderer"] = "Mesa Intel(R) UHD Graphics 620 (KBL GT2)";
@@ -197,8 +204,10 @@ private slots:
         keepProbe(kept);
         const RendererOutcome probedAgain = chooseRenderer({"app"});
         QVERIFY(!probedAgain.remembered);
-        QCOMPARE(probedAgain.software, first.software);
-        QCOMPARE(keptProbe().value("renderer").toString(), first.found);
+        QVERIFY(probedAgain.software);
+        QTRY_VERIFY_WITH_TIMEOUT(!backgroundProbeRunning(), 15000);
+        QCOMPARE(keptProbe().value("renderer").toString(), found);
+        QVERIFY(keptProbe().value("environment").toString() != "platform xcb\nanother computer");
     }
 
     // The app's families are drawn from its compiled-in files only: the system's copies (Debian ships

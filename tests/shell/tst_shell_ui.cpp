@@ -6,7 +6,9 @@
 #include "shell/QmlModule.h"
 #include "shell/ScreenPages.h"
 #include "services/NotificationService.h"
+#include "support/FakeClock.h"
 #include "support/TestServer.h"
+#include "features/splash/SplashBackend.h"
 
 #include <QAnimationDriver>
 #include <QFile>
@@ -32,6 +34,9 @@ class TestShellUi : public QObject
     Q_OBJECT
 
     tuvek::test::TestServer m_server;
+    // The splash screen's boot waits on this clock, which never moves: the splash stays until a test
+    // moves on (its entrance is watched to the end).
+    tuvek::test::FakeClock m_standStill;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
 
@@ -76,6 +81,7 @@ private slots:
         settings.apiBase = m_server.baseUrl();
         tuvek::AppSettings::setInstance(settings);
         tuvek::prepareApplication();
+        tuvek::SplashBackend::setDefaultClock(&m_standStill);
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_window = tuvek::loadRoot(*m_engine);
         QVERIFY(m_window);
@@ -161,6 +167,31 @@ private slots:
                  qPrintable(QString::number(splash->property("fade").toDouble())));
         QVERIFY2(qAbs(splash->property("slide").toDouble() - slide) < tolerance,
                  qPrintable(QString::number(splash->property("slide").toDouble())));
+    }
+
+    // Leaving the splash screen, the next screen takes input at once (no slide to wait for); other
+    // replacements keep the stack's transition.
+    void screenAfterTheSplashComesAtOnce_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("atOnce");
+        QTest::newRow("splash to welcome") << "/splash" << "/welcome" << true;
+        QTest::newRow("splash to home") << "/splash" << "/home" << true;
+        QTest::newRow("welcome to home slides") << "/welcome" << "/home" << false;
+    }
+    void screenAfterTheSplashComesAtOnce()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, atOnce);
+        appRouter().go(from);
+        QTRY_VERIFY(settled());
+        appRouter().go(to);
+        QCOMPARE(settled(), atOnce);
+        QTRY_VERIFY(settled());
+        QCOMPARE(appRouter().location(), to);
+        QVERIFY(showsTopEntry());
     }
 
     void stackViewMirrorsTheRouter()
