@@ -11,7 +11,6 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
 #include <QProcess>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -69,7 +68,6 @@ struct Finding {
     bool known = false;    // false: the probe gave no answer (then software, the choice that always works)
     bool software = true;
     QString found;         // the OpenGL renderer or the adapter; empty without OpenGL
-    double processCpuMs = 0; // Linux: the CPU time of the probe's process
 };
 
 #ifdef Q_OS_WIN
@@ -147,7 +145,6 @@ QString graphicsEnvironment()
 
 // The probe of this run, when one runs in the background.
 struct BackgroundProbe {
-    QPointer<QProcess> process;
     std::chrono::milliseconds delay{3000};
     bool running = false;
 };
@@ -190,9 +187,7 @@ void startBackgroundProbe(const QString &environment)
     BackgroundProbe &state = backgroundProbe();
     state.running = true;
     QTimer::singleShot(state.delay, qApp, [environment] {
-        BackgroundProbe &state = backgroundProbe();
         auto *probe = new QProcess(qApp);
-        state.process = probe;
         QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
         variables.insert(QStringLiteral("QT_QPA_PLATFORM"), QGuiApplication::platformName());
         probe->setProcessEnvironment(variables);
@@ -264,9 +259,7 @@ QString describe(const RendererOutcome &o)
 #else
     const QString what = o.found.isEmpty() ? QStringLiteral("no OpenGL") : QStringLiteral("OpenGL renderer \"%1\"").arg(o.found);
 #endif
-    const QString cost = o.probeProcessCpuMs > 0
-        ? QStringLiteral("%1 ms, the probe's process %2 ms of CPU").arg(o.probeMs, 0, 'f', 1).arg(o.probeProcessCpuMs, 0, 'f', 1)
-        : QStringLiteral("%1 ms").arg(o.probeMs, 0, 'f', 1);
+    const QString cost = QStringLiteral("%1 ms").arg(o.probeMs, 0, 'f', 1);
     return text + QStringLiteral(" (automatic: %1%2; %3).")
                       .arg(what, o.remembered ? QStringLiteral(", as found at an earlier start") : QString(), cost);
 }
@@ -295,7 +288,6 @@ RendererOutcome chooseRenderer(const QStringList &arguments)
         o.probeMs = double(clock.nsecsElapsed()) / 1e6;
         o.software = finding.software;
         o.found = finding.found;
-        o.probeProcessCpuMs = finding.processCpuMs;
     } else {
         o.software = o.asked == RendererMode::Software;
     }

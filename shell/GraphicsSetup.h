@@ -19,7 +19,6 @@ struct RendererOutcome {
     // reused (the system looked the same).
     QString found;
     double probeMs = 0;
-    double probeProcessCpuMs = 0; // Linux: the CPU time of the probe's own process
     bool remembered = false;
     // Automatic on a system not probed before (Linux): this start draws with the software renderer while
     // the probe runs in the background; its finding is kept for the next start.
