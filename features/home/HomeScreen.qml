@@ -168,6 +168,9 @@ Page {
                     ColumnLayout {
                         spacing: 2
                         Layout.fillWidth: true
+                        // Its width is what the row leaves, never the detail's unwrapped width: that width
+                        // changed as the detail wrapped, and the row laid itself out again without end.
+                        Layout.preferredWidth: 0
                         Label {
                             text: "Practice in progress"
                             color: AppTheme.light.text
