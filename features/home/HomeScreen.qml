@@ -168,6 +168,12 @@ Page {
                     ColumnLayout {
                         spacing: 2
                         Layout.fillWidth: true
+                        // A freshly built home page shows the banner before the page has given it a width, and
+                        // the row may lay itself out first: squeezed to no width, the wrapping detail changed
+                        // its height at every pass, the row gave up ("polish loop") and kept a height one line
+                        // short, cutting the detail off. It never gets narrower than this (the narrowest
+                        // window leaves it more).
+                        Layout.minimumWidth: 100
                         Label {
                             text: "Practice in progress"
                             color: AppTheme.light.text

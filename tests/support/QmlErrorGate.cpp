@@ -26,7 +26,7 @@ QList<Expected> g_expected;
 const QRegularExpression &errorPattern()
 {
     static const QRegularExpression pattern(QStringLiteral(
-        "TypeError|ReferenceError|is not a function|Cannot read property|Binding loop detected"
+        "TypeError|ReferenceError|is not a function|Cannot read property|Binding loop detected|Polish loop detected"
         "|is not a type|is not installed|is ambiguous|Type \\S+ unavailable|Cannot assign to non-existent"
         "|Non-existent attached object|Unable to assign|Invalid property assignment"
         "|Component is not ready|\\[Router\\] Could not build"));
