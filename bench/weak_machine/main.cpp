@@ -157,7 +157,29 @@ public:
         QByteArray out, err;
         long peak = 0;
         QTimer sampler;
-        QObject::connect(&sampler, &QTimer::timeout, &loop, [&] { peak = std::max(peak, pssKiB(p.processId())); });
+        // For a look at where the memory is: TUVEK_BENCH_SMAPS=<folder> keeps the map at the peak and at the
+        // results, and the PSS every 20 ms with the last step the program reported.
+        const QString keep = exam ? qEnvironmentVariable("TUVEK_BENCH_SMAPS") : QString();
+        QByteArray peakMap, trace;
+        QByteArray lastStep = "start";
+        const auto readMap = [&] {
+            QFile from(QStringLiteral("/proc/%1/smaps").arg(p.processId()));
+            return from.open(QIODevice::ReadOnly) ? from.readAll() : QByteArray();
+        };
+        const auto keepFile = [&](const QString &suffix, const QByteArray &bytes) {
+            QFile to(QStringLiteral("%1/%2-%3.%4").arg(keep).arg(p.processId()).arg(v.name.left(4), suffix));
+            if (to.open(QIODevice::WriteOnly))
+                to.write(bytes);
+        };
+        QObject::connect(&sampler, &QTimer::timeout, &loop, [&] {
+            const long now = pssKiB(p.processId());
+            if (!keep.isEmpty()) {
+                trace += QByteArray::number(clock.elapsed()) + ' ' + QByteArray::number(now) + ' ' + lastStep + '\n';
+                if (now > peak)
+                    peakMap = readMap();
+            }
+            peak = std::max(peak, now);
+        });
         QObject::connect(&p, &QProcess::readyReadStandardError, &loop, [&] { err += p.readAllStandardError(); });
         QObject::connect(&p, &QProcess::readyReadStandardOutput, &loop, [&] {
             out += p.readAllStandardOutput();
@@ -182,15 +204,14 @@ public:
                 } else if (tag == "RESULTS") {
                     peak = std::max(peak, pssKiB(p.processId()));
                     r.glPssMiB = double(glPssKiB(p.processId())) / 1024.0;
-                    // For a look at where the memory is: TUVEK_BENCH_SMAPS=<folder> keeps each run's map.
-                    if (const QString keep = qEnvironmentVariable("TUVEK_BENCH_SMAPS"); !keep.isEmpty()) {
-                        QFile from(QStringLiteral("/proc/%1/smaps").arg(p.processId()));
-                        QFile to(QStringLiteral("%1/%2-%3.smaps").arg(keep).arg(p.processId()).arg(v.name.left(4)));
-                        if (from.open(QIODevice::ReadOnly) && to.open(QIODevice::WriteOnly))
-                            to.write(from.readAll());
+                    if (!keep.isEmpty()) {
+                        keepFile(QStringLiteral("results.smaps"), readMap());
+                        keepFile(QStringLiteral("peak.smaps"), peakMap);
+                        keepFile(QStringLiteral("pss.trace"), trace);
                     }
                     p.write("quit\n");
                 } else if (tag == "STEP") {
+                    lastStep = f.mid(1).join('_');
                     if (qEnvironmentVariableIsSet("TUVEK_BENCH_STEPS"))
                         std::fprintf(stderr, "  %8.1f ms  %s\n", ms, f.mid(1).join(' ').constData());
                 } else if (tag == "FAILED") {

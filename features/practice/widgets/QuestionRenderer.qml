@@ -13,17 +13,29 @@ Text {
     property string content
     property real fontSize: 16
     // Only a text with pictures depends on the width it is given.
-    readonly property bool hasPictures: /<img|!\[/i.test(content)
+    readonly property bool hasPictures: picturesIn(content)
+    function picturesIn(text) { return /<img|!\[/i.test(text) }
     property real fitWidth: 0
     readonly property var prepared: hasPictures
         ? QuestionText.prepare(content, fitWidth, QuestionText.imageSizes, lineGap.height / 2)
         : QuestionText.prepare(content, 0, 0, lineGap.height / 2)
     readonly property bool empty: prepared.text === ""
+    // Pictures this text stops showing are not kept decoded in memory.
+    property bool showedPictures: false
+    onContentChanged: {
+        if (showedPictures)
+            UnusedPictures.letGo()
+        showedPictures = picturesIn(content)  // (hasPictures may not have followed yet)
+    }
+    Component.onDestruction: if (hasPictures) UnusedPictures.letGo()
 
     // Set, not bound: the width a picture is fitted to follows the laid-out width, which in a layout
     // may itself follow the text's own width.
     onWidthChanged: fitWidth = Math.floor(width)
-    Component.onCompleted: fitWidth = Math.floor(width)
+    Component.onCompleted: {
+        fitWidth = Math.floor(width)
+        showedPictures = hasPictures
+    }
 
     visible: !empty
     text: prepared.rich
