@@ -86,7 +86,8 @@ void answer(const QHttpServerRequest &request, QHttpServerResponder &&responder)
         responder.write(json(body), "application/json", QHttpServerResponder::StatusCode(status));
     };
     if (path == "/app/v1/practice/current") {
-        const QJsonObject session{{"session_id", "tour"}, {"mode", "timed"}, {"subject", "Physics"},
+        // The longest detail the service gives: it wraps in a narrow window.
+        const QJsonObject session{{"session_id", "tour"}, {"mode", "untimed"}, {"subject", "Use of English"},
                                   {"question_number", 12}, {"total_questions", 40}, {"is_completed", false}};
         return reply({{"success", true}, {"session", s.session ? QJsonValue(session) : QJsonValue()}});
     }
