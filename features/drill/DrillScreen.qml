@@ -38,7 +38,7 @@ Page {
         target: backend
         function onChanged() {
             if (backend.answered)
-                Qt.callLater(function () { if (judgement.visible) questionArea.reveal(judgement) })
+                Qt.callLater(function () { if (judgement.visible) FocusInView.scrollIntoView(judgement) })
         }
     }
 
@@ -104,14 +104,6 @@ Page {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
 
-            function reveal(item) {
-                const top = item.mapToItem(questionColumn, 0, 0).y + questionColumn.y
-                if (top < contentY)
-                    contentY = Math.max(0, top - 8)
-                else if (top + item.height > contentY + height)
-                    contentY = Math.max(0, Math.min(top + item.height + 8 - height, contentHeight - height))
-            }
-
             Column {
                 id: questionColumn
                 width: Math.min(questionArea.width - 32, 760)
@@ -155,7 +147,6 @@ Page {
                         chosen: backend.chosenLetter === modelData.letter
                         enabled: !backend.answered
                         onTapped: backend.answer(modelData.letter)
-                        onActiveFocusChanged: if (activeFocus) questionArea.reveal(this)
                     }
                 }
 
@@ -171,7 +162,6 @@ Page {
                         width: parent.width
                         text: "Show answer"
                         onClicked: backend.reveal()
-                        onActiveFocusChanged: if (activeFocus) questionArea.reveal(this)
                     }
                     Rectangle {
                         objectName: "cardAnswer"
@@ -211,7 +201,6 @@ Page {
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
                             onClicked: backend.grade(false)
-                            onActiveFocusChanged: if (activeFocus) questionArea.reveal(this)
                         }
                         AppFilledButton {
                             objectName: "gotItButton"
@@ -219,7 +208,6 @@ Page {
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
                             onClicked: backend.grade(true)
-                            onActiveFocusChanged: if (activeFocus) questionArea.reveal(this)
                         }
                     }
                 }

@@ -88,17 +88,14 @@ Flickable {
         }
     }
 
-    // A new error scrolls into view (the register button sits below the fold on small windows).
+    // A new error scrolls into view with the 96 px under it, where the "Log in" button sits (below
+    // the fold on small windows).
     Connections {
         target: form.portal
         function onLoginErrorChanged() {
             if (form.portal.loginError === "")
                 return
-            Qt.callLater(function () {
-                const bottom = column.y + errorLine.y + errorLine.height + 96
-                if (bottom > form.contentY + form.height)
-                    form.contentY = Math.min(bottom - form.height, Math.max(0, form.contentHeight - form.height))
-            })
+            Qt.callLater(function () { FocusInView.scrollIntoView(errorLine, 0, 96) })
         }
     }
 }

@@ -25,21 +25,12 @@ Page {
         }
         calculator.forceActiveFocus(Qt.TabFocusReason)
     }
-    // Scrolls the question area so that `item` (an option reached by Tab) is in view.
-    function reveal(item) {
-        const top = item.mapToItem(questionColumn, 0, 0).y + questionColumn.y
-        if (top < questionArea.contentY)
-            questionArea.contentY = Math.max(0, top - 8)
-        else if (top + item.height > questionArea.contentY + questionArea.height)
-            questionArea.contentY = Math.max(0, Math.min(top + item.height + 8 - questionArea.height,
-                                                         questionArea.contentHeight - questionArea.height))
-    }
     // Scrolls the option of `letter` into view (an answer given by key may be below the fold).
     function revealOption(letter) {
         for (let i = 0; i < optionRepeater.count; ++i) {
             const tile = optionRepeater.itemAt(i)
             if (tile && tile.letter === letter)
-                reveal(tile)
+                FocusInView.scrollIntoView(tile)
         }
     }
     function answerByKey(letter) {
@@ -294,7 +285,6 @@ Page {
                             chosen: backend.shownAnswer === modelData.letter
                             enabled: !backend.feedbackShown && !backend.loading && !backend.leaving
                             onTapped: backend.answer(modelData.letter)
-                            onActiveFocusChanged: if (activeFocus) screen.reveal(this)
                         }
                     }
 

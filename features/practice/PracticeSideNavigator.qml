@@ -27,13 +27,8 @@ Rectangle {
         contentHeight: sideColumn.implicitHeight
         function followCurrent() {
             const cell = sideNavigatorCells.cellFor(root.current)
-            if (!cell || !visible)
-                return
-            const top = cell.mapToItem(sideColumn, 0, 0).y
-            if (top < contentY)
-                contentY = Math.max(0, top - 8)
-            else if (top + cell.height > contentY + height)
-                contentY = Math.min(top + cell.height + 8 - height, Math.max(0, contentHeight - height))
+            if (cell && visible)
+                FocusInView.scrollIntoView(cell)
         }
         onHeightChanged: Qt.callLater(followCurrent)
         onVisibleChanged: Qt.callLater(followCurrent)

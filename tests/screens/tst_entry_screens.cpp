@@ -1,7 +1,8 @@
 // The marketer portal and the welcome screen in the app's real window, driven by the mouse and the
 // keyboard: a log-in the server refuses in a 2xx reply shows the server's words and leaves the stored
-// marketer session as it was; Return while a log-in runs sends no second one; and pressing "Log in" while
-// a demo is starting never leaves the demo adopted and unseen.
+// marketer session as it was; a new error on a short window comes into view with the button under it;
+// Return while a log-in runs sends no second one; and pressing "Log in" while a demo is starting never
+// leaves the demo adopted and unseen.
 #include "HomeFixture.h"
 
 #include "core/ApiClient.h"
@@ -11,10 +12,12 @@
 #include "shell/AppRouter.h"
 #include "support/RootWindow.h"
 #include "support/ScreenQuery.h"
+#include "support/WindowInput.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
 #include "support/QmlErrorGate.h"
 
@@ -131,6 +134,45 @@ private Q_SLOTS:
         QCOMPARE(m_storage->values.value(u"marketer_access_token"_s), u"old"_s);
         QVERIFY(!m_storage->values.contains(u"marketer_refresh_token"_s));
         QCOMPARE(MarketerInboxService::instance().lastSeenId(), 12);
+    }
+
+    // A short window: the form's button is reached with Tab and pressed with Space; the error that
+    // appears above it pushes it down, and both come into view.
+    void newErrorComesIntoViewWithTheButton_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("lastField");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("log in") << u"loginTab"_s << u"loginPasswordField"_s << u"loginButton"_s << u"loginErrorText"_s;
+        QTest::newRow("register") << u"registerTab"_s << u"referrerPhoneField"_s << u"registerButton"_s
+                                  << u"registerErrorText"_s;
+    }
+    void newErrorComesIntoViewWithTheButton()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, lastField);
+        QFETCH(QString, button);
+        QFETCH(QString, error);
+        m_window->resize(480, 520);
+        auto restore = qScopeGuard([this] { m_window->resize(480, 800); });
+        open(u"/welcome"_s);
+        open(u"/marketer/portal"_s);
+        clickItem(item(tab));
+        auto *input = item(lastField)->property("field").value<QQuickItem *>();
+        QVERIFY(clickInWindow(input));
+        QTRY_VERIFY(input->hasActiveFocus());
+        QQuickItem *pressed = item(button);
+        for (int i = 0; i < 6 && m_window->activeFocusItem() != pressed; ++i)
+            QTest::keyClick(m_window, Qt::Key_Tab);
+        QCOMPARE(m_window->activeFocusItem(), pressed);
+        QTRY_VERIFY(wholeInView(pressed));
+        QQuickItem *errorLine = item(error);
+        QVERIFY(!errorLine->isVisible());
+
+        QTest::keyClick(m_window, Qt::Key_Space);
+        QTRY_VERIFY(errorLine->isVisible());
+        QTRY_VERIFY(wholeInView(errorLine) && wholeInView(pressed));
     }
 
     void returnWhileLoggingInSendsOneLogIn()

@@ -1,8 +1,8 @@
 // The screens of pace, time analysis and the drill of missed questions, in the app's real window against
 // a loopback practice server, driven with the mouse and the keys: the pace cue beside the timer (and its
 // switch in the display settings), the time analysis of a result held on this computer (and none without
-// it), "Practise these again" on the review leading to a drill answered with the exam keys, and the home
-// screen's drill and weakest-subject entries.
+// it), "Practise these again" on the review leading to a drill answered with the exam keys (whose
+// judgement comes into view on a short window), and the home screen's drill and weakest-subject entries.
 
 #include "../practice/tst_practice_controller_fixture.h"
 #include "core/AppSettings.h"
@@ -19,10 +19,12 @@
 #include "support/QmlErrorGate.h"
 #include "support/RootWindow.h"
 #include "support/ScreenQuery.h"
+#include "support/WindowInput.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace tuvek;
@@ -288,6 +290,30 @@ private Q_SLOTS:
         click(QStringLiteral("emptyStateAction"));
         QTRY_COMPARE(appRouter().location(), QStringLiteral("/practice/review"));
         QTRY_VERIFY(screensSettled(m_window));
+    }
+
+    // A long question on a short window: the judgement of an answer given by key (the focus does not
+    // move) scrolls into view under the options.
+    void drillJudgementComesIntoView()
+    {
+        m_window->resize(480, 600);
+        auto restore = qScopeGuard([this] { m_window->resize(480, 800); });
+        QStringList lines;
+        for (int i = 1; i <= 30; ++i)
+            lines << QStringLiteral("Line %1 of a long passage that pushes the options below the fold.").arg(i);
+        const QList<PackOption> options{{"A", "one"}, {"B", "two"}, {"C", "three"}, {"D", "four"}};
+        DrillHolder::instance()->replace(Drill::start({DrillItem{"Physics", lines.join('\n'), options, "B", {}, "D"}},
+                                                      7, "R5", QDateTime::currentDateTime()));
+        go(QStringLiteral("/practice/drill"));
+        QTRY_VERIFY(shown(QStringLiteral("drillOption_C")));
+        QVERIFY(!wholeInView(item(QStringLiteral("drillOption_C"))));
+        QQuickItem *judgement = item(QStringLiteral("drillJudgement"));
+        QVERIFY(!judgement->isVisible());
+        key(Qt::Key_C);
+        QTRY_VERIFY(judgement->isVisible());
+        QTRY_VERIFY(judgement->y() > item(QStringLiteral("drillOption_D"))->y()); // placed under the options
+        QTRY_VERIFY(wholeInView(judgement));
+        QCOMPARE(textOf(QStringLiteral("drillJudgementText")), QStringLiteral("Incorrect. The answer is B."));
     }
 
     // Home: the signed-in candidate's unfinished drill (not another's) and the weakest subject of the

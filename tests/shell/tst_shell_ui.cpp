@@ -465,6 +465,66 @@ private slots:
         QCOMPARE(state->findChild<QQuickItem *>("emptyStateAction")->isVisible(), button);
     }
 
+    // The one rule that brings an item into view, called from QML as the screens call it: a column
+    // 200 high over content 1000 high (it scrolls from 0 to 800), the item at `top`, `height` high.
+    void scrollIntoViewRule_data()
+    {
+        QTest::addColumn<qreal>("start");
+        QTest::addColumn<qreal>("top");
+        QTest::addColumn<qreal>("height");
+        QTest::addColumn<QByteArray>("extra"); // further arguments after the item
+        QTest::addColumn<qreal>("expected");
+        QTest::newRow("inside: stays") << 100.0 << 150.0 << 40.0 << QByteArray() << 100.0;
+        QTest::newRow("above: its top, 8 above") << 300.0 << 100.0 << 40.0 << QByteArray() << 92.0;
+        QTest::newRow("below: its bottom, 8 below") << 0.0 << 400.0 << 40.0 << QByteArray() << 248.0;
+        QTest::newRow("partly below") << 100.0 << 280.0 << 40.0 << QByteArray() << 128.0;
+        QTest::newRow("larger than the view: its top") << 0.0 << 300.0 << 300.0 << QByteArray() << 292.0;
+        QTest::newRow("larger, top shown: its top") << 250.0 << 300.0 << 300.0 << QByteArray() << 292.0;
+        QTest::newRow("at the top end: clamped") << 300.0 << 4.0 << 40.0 << QByteArray() << 0.0;
+        QTest::newRow("at the bottom end: clamped") << 0.0 << 960.0 << 40.0 << QByteArray() << 800.0;
+        QTest::newRow("margin 30 above") << 300.0 << 100.0 << 40.0 << QByteArray(", 30") << 70.0;
+        QTest::newRow("margin 30 below") << 0.0 << 400.0 << 40.0 << QByteArray(", 30") << 270.0;
+        QTest::newRow("margin 30, inside: stays") << 100.0 << 110.0 << 40.0 << QByteArray(", 30") << 100.0;
+        // An area under the item comes with it: in view or not, by its own bottom edge.
+        QTest::newRow("96 under, item shown, area not") << 100.0 << 200.0 << 40.0 << QByteArray(", 0, 96") << 136.0;
+        QTest::newRow("96 under, all shown: stays") << 100.0 << 150.0 << 40.0 << QByteArray(", 0, 96") << 100.0;
+        QTest::newRow("96 under, clamped") << 0.0 << 900.0 << 40.0 << QByteArray(", 0, 96") << 800.0;
+    }
+    void scrollIntoViewRule()
+    {
+        QFETCH(qreal, start);
+        QFETCH(qreal, top);
+        QFETCH(qreal, height);
+        QFETCH(QByteArray, extra);
+        QFETCH(qreal, expected);
+        auto view = create("Flickable { width: 100; height: 200; contentWidth: 100; contentHeight: 1000\n"
+                           "  function bring() { FocusInView.scrollIntoView(target" + extra + ") }\n"
+                           "  Rectangle { id: target; width: 100; y: " + QByteArray::number(top)
+                           + "; height: " + QByteArray::number(height) + " } }");
+        QVERIFY(view);
+        view->setProperty("contentY", start);
+        QCOMPARE(view->property("contentY").toReal(), start);
+        QMetaObject::invokeMethod(view.get(), "bring");
+        QCOMPARE(view->property("contentY").toReal(), expected);
+        QCOMPARE(view->property("contentX").toReal(), 0.0);
+    }
+
+    // What has just appeared is placed by its layout before it is measured: the column's filler shows
+    // and pushes the item down in the same call.
+    void scrollIntoViewPlacesWhatJustAppeared()
+    {
+        auto view = create("import QtQuick.Layouts\n"
+                           "Flickable { width: 100; height: 200; contentWidth: 100\n"
+                           "  contentHeight: column.implicitHeight + 100\n"
+                           "  function showAndBring() { filler.visible = true; FocusInView.scrollIntoView(target) }\n"
+                           "  ColumnLayout { id: column; width: 100; spacing: 0\n"
+                           "    Rectangle { id: filler; visible: false; Layout.preferredHeight: 500 }\n"
+                           "    Rectangle { id: target; Layout.preferredHeight: 40 } } }");
+        QVERIFY(view);
+        QMetaObject::invokeMethod(view.get(), "showAndBring");
+        QCOMPARE(view->property("contentY").toReal(), 500 + 40 + 8 - 200.0);
+    }
+
     void notificationsAreInactive()
     {
         QTest::ignoreMessage(QtInfoMsg, "[Notifications] Push disabled on this platform.");

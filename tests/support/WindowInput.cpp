@@ -36,6 +36,12 @@ QRectF shownRect(QQuickItem *item)
     return shown;
 }
 
+bool wholeInView(QQuickItem *item)
+{
+    const QRectF shown = shownRect(item);
+    return shown.width() >= item->width() - 0.5 && shown.height() >= item->height() - 0.5;
+}
+
 bool clickInWindow(QQuickItem *item, QString *why)
 {
     auto fail = [why](const QString &reason) {
