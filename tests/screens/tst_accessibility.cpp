@@ -15,6 +15,7 @@
 #include "support/WindowInput.h"
 #include "support/TestServer.h"
 
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -157,6 +158,8 @@ class TestAccessibility : public QObject
         for (int i = 0; i < 2 * stops.size() + 2 && visited.size() < wanted.size(); ++i) {
             QTest::keyClick(m_window, key);
             QCoreApplication::processEvents();
+            // On a busy machine what the key set off may land a moment later.
+            QTest::qWaitFor([&] { return m_window->activeFocusItem() != last; }, 300);
             QQuickItem *now = m_window->activeFocusItem();
             if (!now) {
                 problem = "the focus was lost";
@@ -174,7 +177,10 @@ class TestAccessibility : public QObject
             for (QQuickItem *p = now; p; p = p->parentItem())
                 if (wanted.contains(p)) {
                     if (!visited.contains(p)) {
+                        const QPointer<QQuickItem> alive(p);
                         m_animations.settle(0);
+                        if (!alive)  // the screen took it away meanwhile (a notice that timed out)
+                            break;
                         if (!inView(p))
                             unseen << describe(p) + " is not scrolled into view";
                         else if (!showsFocus(p))
@@ -239,6 +245,8 @@ private slots:
             if (!stops.contains(control))
                 pressableOnly << describe(control) + " (" + accessibleName(control) + ")";
         QVERIFY2(pressableOnly.isEmpty(), qPrintable("can be pressed but Tab never reaches it: " + pressableOnly.join(", ")));
+        // A control may leave the screen during the walk (a notice that times out).
+        QList<QPointer<QQuickItem>> alive(stops.begin(), stops.end());
         for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
             QString problem;
             QStringList unseen;
@@ -246,8 +254,8 @@ private slots:
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
             QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(", ")));
             QStringList skipped;
-            for (QQuickItem *item : stops)
-                if (!visited.contains(item))
+            for (qsizetype i = 0; i < stops.size(); ++i)
+                if (QQuickItem *item = stops.at(i); alive.at(i) && !visited.contains(item))
                     skipped << describe(item) + " (" + accessibleName(item) + ")";
             QVERIFY2(skipped.isEmpty(), qPrintable((key == Qt::Key_Tab ? QString("Tab") : QString("Shift+Tab"))
                                                    + " never reaches: " + skipped.join(", ")));
