@@ -6,33 +6,15 @@
 
 #include "features/practice/ImagePrecache.h"
 #include "features/practice/widgets/QuestionImageSizes.h"
+#include "support/TestPictures.h"
 
 #include <QAbstractNetworkCache>
-#include <QBuffer>
 #include <QNetworkAccessManager>
-#include <QImage>
-#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QScopeGuard>
 
 namespace {
-
-QByteArray png(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setPen(QPen(Qt::black, 3));
-    painter.drawRect(2, 2, width - 5, height - 5);
-    painter.drawLine(0, 0, width, height);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // `pack` with its question `index` (0-based) changed by `edit`.
 QJsonObject withQuestion(QJsonObject pack, int index, const std::function<void(QJsonObject &)> &edit)
@@ -55,7 +37,7 @@ void PracticeScreenTest::picturesOfEverySubjectArriveWithTheirPacks()
     QuestionImageSizes::instance().clear();
     const QStringList subjects{"English", "Physics", "Chemistry", "Biology"};
     for (const QString &subject : subjects) {
-        const QByteArray picture = png(300, 220);
+        const QByteArray picture = pngPicture(300, 220);
         m_server->on("/pic/" + subject + ".png", [picture](const PracticeRequest &) {
             return CannedReply{200, {}, picture, "image/png"};
         });
@@ -137,7 +119,7 @@ void PracticeScreenTest::widePictureFitsTheQuestion()
     QFETCH(int, width);
     m_window->resize(width, 800);
     QuestionImageSizes::instance().clear();
-    const QByteArray picture = png(900, 300);
+    const QByteArray picture = pngPicture(900, 300);
     m_server->on("/pic/wide.png", [picture](const PracticeRequest &) {
         return CannedReply{200, {}, picture, "image/png"};
     });

@@ -5,10 +5,9 @@
 #include "features/practice/ImagePrecache.h"
 #include "shell/AppStartup.h"
 #include "shell/QmlModule.h"
+#include "support/TestPictures.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -117,12 +116,7 @@ void QuestionImageCacheTest::pictureNoLongerShownIsLetGo()
 {
     QFETCH(bool, viewGoes);
     PracticeServer server;
-    QImage image(120, 90, QImage::Format_RGB32);
-    image.fill(Qt::darkBlue);
-    QByteArray picture;
-    QBuffer buffer(&picture);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    const QByteArray picture = pngPicture(120, 90);
     const QString path = QStringLiteral("/img/shown.png");
     server.on(path, [picture](const PracticeRequest &) { return CannedReply{200, {}, picture, "image/png"}; });
     const QString withPicture = QStringLiteral("<p>Read the chart.</p><img src=\"%1%2\" width=\"120\" height=\"90\">")
