@@ -249,8 +249,12 @@ if [ -n "$w" ]; then
   expect "the installer stops with 2 (got $setup_rc) and replaces nothing" \
     test "$setup_rc" = 2 -a "$(stat -c %Y "$program")" = "$before"
   uninstall_rc=0
-  # "_?=" runs the uninstaller in place, so its exit code is its own (it does not remove itself then).
-  wine "$folder/Uninstall.exe" /S "_?=$(winepath -w "$folder")" || uninstall_rc=$?
+  # "_?=<folder>" runs the uninstaller in place, so its exit code is its own (it does not remove itself
+  # then). It must come last and unquoted, which wine's own command line would not keep with the spaces
+  # in the folder: a batch file passes it as written.
+  printf '@"%s\\Uninstall.exe" /S _?=%s\r\n@exit /b %%errorlevel%%\r\n' \
+    "$(winepath -w "$folder")" "$(winepath -w "$folder")" >"$work/uninstall-in-place.bat"
+  (cd "$work" && wine cmd /c uninstall-in-place.bat) || uninstall_rc=$?
   expect "the uninstaller stops with 2 (got $uninstall_rc) and removes nothing" \
     test "$uninstall_rc" = 2 -a -f "$program"
   expect "the program is still running" kill -0 "$app_pid"
