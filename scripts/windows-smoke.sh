@@ -12,7 +12,8 @@
 #      the icon and lies inside the work area (1280 x 720 at (10, 10)),
 #   4. the guest demo's first question shows its JPEG and its GIF picture (fetched over HTTPS),
 #   5. closing the window ends the process with 0,
-#   6. the seed candidate signs in over HTTPS with the keyboard alone and reaches /home,
+#   6. the seed candidate signs in over HTTPS with the keyboard alone and reaches /home; while the password
+#      is in its field, UI Automation (what a screen reader reads) sees a password field showing dots,
 #   7. installing or uninstalling while the program runs stops (exit code 2) and replaces nothing,
 #   8. installing again over it keeps the sign-in: a restart goes straight to /home,
 #   9. at 150 % the window is as large as the work area and inside it (not 1920 x 1080 under the taskbar),
@@ -70,6 +71,8 @@ wine winecfg /v win10 >/dev/null 2>&1 || true
 echo "helpers"
 mingw=x86_64-w64-mingw32-g++-posix
 $mingw -std=c++20 -municode -static -O1 -o "$work/console_launcher.exe" "$root/tests/host/win32/console_launcher.cpp"
+$mingw -std=c++20 -municode -static -O1 -I "${TUVEK_WINDOWS_CACHE:-$HOME/.cache/tuvek-windows}/mingw-uia/include" \
+  -o "$work/uia_probe.exe" "$root/tests/host/win32/uia_probe.cpp" -lole32 -loleaut32
 $mingw -std=c++20 -municode -static -O1 -o "$work/package_probe.exe" "$root/tests/host/win32/package_probe.cpp" \
   -ladvapi32 -lgdi32 -luser32 -lcrypt32
 probe() { wine "$work/package_probe.exe" "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
@@ -166,15 +169,16 @@ inside = ax <= x and ay <= y and x + w <= ax + aw and y + h <= ay + ah
 sys.exit(0 if inside and f"{w}x{h} at ({x}, {y})" == sys.argv[2] else 1)
 EOF
 }
-login() { # from /welcome: the "Log in" button, then the seed candidate's phone and password
+password=practice123
+type_sign_in() { # from /welcome: the "Log in" button, then the seed candidate's phone and password
   xdotool key Tab Tab Tab space
   wait_for 15 "route /login" || return 1
   sleep 1
   xdotool type --delay 40 08030000001
   xdotool key Tab
-  xdotool type --delay 40 practice123
-  xdotool key Return
+  xdotool type --delay 40 "$password"
 }
+login() { type_sign_in && xdotool key Return; }
 # Pixels of the screenshot within `tolerance` of a colour: <png> <r> <g> <b> <tolerance>
 colour_pixels() {
   pngtopnm "$1" | ppmhist -noheader | awk -v r="$2" -v g="$3" -v b="$4" -v t="$5" '
@@ -237,7 +241,20 @@ sleep 2
 w=$(window)
 if [ -n "$w" ]; then
   focus "$w"
-  login || true
+  if type_sign_in; then
+    sleep 1
+    # What a screen reader reads of the password field while the password is in it: a password field
+    # whose value is the dots shown, never the password typed.
+    probe_fields() { wine "$work/uia_probe.exe" fields "TUVEK JAMB AI" 2>/dev/null | tr -d '\r' >"$out/uia-fields.txt"; }
+    masked() {
+      grep -q '^edit "Password" password=yes focused=yes value="•••••••••••"$' "$out/uia-fields.txt" &&
+        ! grep -q "$password" "$out/uia-fields.txt"
+    }
+    expect "UI Automation reads the fields of the window (uia-fields.txt)" probe_fields
+    sed 's/^/  /' "$out/uia-fields.txt"
+    expect "through UI Automation the password field is a password field showing dots, not the password" masked
+    xdotool key Return
+  fi
   expect "signing in over HTTPS reaches /home" wait_for 30 "route /home"
   sleep 2
   screenshot "$w" home.png
