@@ -12,13 +12,14 @@
 #      the icon and lies inside the work area (1280 x 720 at (10, 10)),
 #   4. the guest demo's first question shows its JPEG and its GIF picture (fetched over HTTPS),
 #   5. closing the window ends the process with 0,
-#   6. the seed candidate signs in over HTTPS with the keyboard alone and reaches /home; while the password
-#      is in its field, UI Automation (what a screen reader reads) sees a password field showing dots,
+#   6. the seed candidate signs in over HTTPS with the keyboard alone and reaches /home,
 #   7. installing or uninstalling while the program runs stops (exit code 2) and replaces nothing,
 #   8. installing again over it keeps the sign-in: a restart goes straight to /home,
 #   9. at 150 % the window is as large as the work area and inside it (not 1920 x 1080 under the taskbar),
 #  10. an argument with an unpaired UTF-16 surrogate starts the program normally,
-#  11. uninstalling keeps the sign-in and the data unless asked; asked, it removes both.
+#  11. uninstalling keeps the sign-in and the data unless asked; asked, it removes both,
+#  12. (first of all) while the password is in its field, UI Automation (what a screen reader reads) sees a
+#      password field showing dots, not the password (skipped where wine's UI Automation does not answer).
 # Each check prints "ok" or "FAIL"; the exit status is the number of failed checks. Times are printed per
 # check and in all.
 set -euo pipefail
@@ -186,6 +187,35 @@ colour_pixels() {
     d($1, r) <= t && d($2, g) <= t && d($3, b) <= t { n += $5 } END { print n + 0 }'
 }
 
+echo "what a screen reader reads of the password field"
+# Through UI Automation, while the password is in its field: a password field whose value is the dots
+# shown, never the password typed. Wine 8.0 reaches the program's UI Automation provider but does not
+# carry calls to it across processes (the first navigation never returns): there the probe is cut off
+# after 30 s and the check says so instead of failing; on Windows it runs as is (see the README).
+start_program screen-reader "$program" --api-base "$trusted_base"
+wait_for 60 "route /welcome" || true
+sleep 2
+w=$(window)
+if [ -n "$w" ] && focus "$w" && type_sign_in; then
+  sleep 1
+  uia_rc=0
+  timeout 30 wine "$work/uia_probe.exe" fields "TUVEK JAMB AI" 2>/dev/null | tr -d '\r' >"$out/uia-fields.txt" ||
+    uia_rc=${PIPESTATUS[0]}
+  sed 's/^/  /' "$out/uia-fields.txt"
+  if [ "$uia_rc" = 124 ]; then
+    echo "SKIP the password field through UI Automation: wine's UI Automation did not answer in 30 s"
+  else
+    masked() {
+      grep -q '^edit "Password" password=yes focused=yes value="•••••••••••"$' "$out/uia-fields.txt" &&
+        ! grep -q "$password" "$out/uia-fields.txt"
+    }
+    expect "through UI Automation the password field is a password field showing dots, not the password" masked
+  fi
+else
+  expect "the sign-in page opens for the screen-reader check" false
+fi
+close_and_wait
+
 echo "a service whose certificate nobody trusts"
 start_program untrusted "$program" --api-base "$untrusted_base"
 wait_for 60 "route /welcome" || true
@@ -241,20 +271,7 @@ sleep 2
 w=$(window)
 if [ -n "$w" ]; then
   focus "$w"
-  if type_sign_in; then
-    sleep 1
-    # What a screen reader reads of the password field while the password is in it: a password field
-    # whose value is the dots shown, never the password typed.
-    probe_fields() { wine "$work/uia_probe.exe" fields "TUVEK JAMB AI" 2>/dev/null | tr -d '\r' >"$out/uia-fields.txt"; }
-    masked() {
-      grep -q '^edit "Password" password=yes focused=yes value="•••••••••••"$' "$out/uia-fields.txt" &&
-        ! grep -q "$password" "$out/uia-fields.txt"
-    }
-    expect "UI Automation reads the fields of the window (uia-fields.txt)" probe_fields
-    sed 's/^/  /' "$out/uia-fields.txt"
-    expect "through UI Automation the password field is a password field showing dots, not the password" masked
-    xdotool key Return
-  fi
+  login || true
   expect "signing in over HTTPS reaches /home" wait_for 30 "route /home"
   sleep 2
   screenshot "$w" home.png
@@ -291,6 +308,8 @@ expect "closing again ends with 0 (got $closed_rc)" test "$closed_rc" = 0
 echo "150 % display"
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
 work_area 1920 1008
+# Wine reads the work area when it starts: it is restarted to see the taskbar grown with the scale.
+wineserver -k && wineserver -w
 start_program dpi "$program" --api-base "$trusted_base"
 wait_for 60 "route /" || true
 wait_for 30 "window .* dpi" || true
@@ -303,6 +322,7 @@ expect "at 144 dpi the window fills the work area: 1920 x 1008 at (0, 0), not 19
 close_and_wait
 wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1 || true
 work_area 1920 1032
+wineserver -k && wineserver -w
 
 echo "an argument that is not valid UTF-16"
 start_program bad-argument "$work/console_launcher.exe" --bad-argument "$(winepath -w "$program")" \

@@ -99,9 +99,32 @@ int printFields(const Uia &uia, HUIANODE node, int depth)
     return found;
 }
 
+// The visible top-level window of that title (a program can have hidden ones of the same title).
+HWND visibleWindow(const wchar_t *title)
+{
+    struct Search
+    {
+        const wchar_t *title;
+        HWND found = nullptr;
+    } search{title};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto *search = reinterpret_cast<Search *>(data);
+            wchar_t text[256] = {};
+            GetWindowTextW(window, text, 256);
+            if (IsWindowVisible(window) && std::wstring(text) == search->title) {
+                search->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 int fields(const wchar_t *title)
 {
-    HWND window = FindWindowW(nullptr, title);
+    HWND window = visibleWindow(title);
     if (!window) {
         std::printf("no window titled \"%ls\"\n", title);
         return 1;
