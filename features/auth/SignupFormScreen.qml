@@ -157,11 +157,16 @@ Page {
         closePolicy: Popup.CloseOnEscape
         onClosed: backend.confirmationClosed()
 
-        Label {
+        // The text in a column: as the dialog's content itself, the wrapping label made the dialog's
+        // height depend on itself when the page was built in a large text size (a binding loop).
+        ColumnLayout {
             width: parent.width
-            text: "Your account is now active.\n\nWelcome to TUVEK JAMB AI! Allow notifications when asked so you receive important messages from us. You can always read them later under Messages."
-            wrapMode: Text.WordWrap
-            color: AppTheme.light.text
+            Label {
+                text: "Your account is now active.\n\nWelcome to TUVEK JAMB AI! Allow notifications when asked so you receive important messages from us. You can always read them later under Messages."
+                wrapMode: Text.WordWrap
+                color: AppTheme.light.text
+                Layout.fillWidth: true
+            }
         }
 
         buttons: DialogButton {

@@ -10,6 +10,7 @@
 #include "support/RootWindow.h"
 #include "support/ScreenQuery.h"
 #include "support/WindowInput.h"
+#include "widgets/AppTheme.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -83,6 +84,8 @@ private Q_SLOTS:
     void forcedLogoutReplacesAnyScreenAndDialog_data();
     void forcedLogoutReplacesAnyScreenAndDialog();
     void loginMessageOnlyWhenGiven();
+    void freshPageWhileHidden_data();
+    void freshPageWhileHidden();
     void loginKeyboardNextAndDone();
     void passwordIsMaskedForAssistiveTechnologies();
     void forgotPasswordLeadsToSupportAndCopy();
@@ -141,6 +144,43 @@ void AccountScreensTest::loginMessageOnlyWhenGiven()
     QCOMPARE(find("messageText")->property("text").toString(), QStringLiteral("Signed out elsewhere."));
     open("/login");
     QVERIFY(!find("messageNotice")->property("visible").toBool());
+}
+
+void AccountScreensTest::freshPageWhileHidden_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("textSize");
+    QTest::newRow("sign-up, 480") << "/signup" << 480 << int(AppTheme::Normal);
+    QTest::newRow("sign-up, 1280") << "/signup" << 1280 << int(AppTheme::Normal);
+    QTest::newRow("sign-up, 480, extra large") << "/signup" << 480 << int(AppTheme::ExtraLarge);
+    QTest::newRow("sign-up, 1280, extra large") << "/signup" << 1280 << int(AppTheme::ExtraLarge);
+}
+
+// A page built while the window is hidden (minimised, or on a slow machine before its first frame), in
+// the chosen text size, lays itself and its dialogs out without a binding or polish loop (the QML error
+// gate fails on one) once the window shows it.
+void AccountScreensTest::freshPageWhileHidden()
+{
+    QFETCH(QString, path);
+    QFETCH(int, width);
+    QFETCH(int, textSize);
+    const QSize before = m_window->size();
+    auto restore = qScopeGuard([this, before] {
+        AppTheme::instance().setTextSize(AppTheme::Normal);
+        m_window->resize(before);
+    });
+    AppTheme::instance().setTextSize(AppTheme::TextSize(textSize));
+    m_window->resize(width, 800);
+    open("/info");
+    m_window->hide();
+    QVERIFY(appRouter().go(path));
+    QTest::qWait(50);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QTRY_VERIFY(settled());
+    QTest::qWait(100);
+    QCOMPARE(appRouter().location(), path);
 }
 
 void AccountScreensTest::loginKeyboardNextAndDone()
