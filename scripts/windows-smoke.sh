@@ -17,7 +17,9 @@
 #   8. installing again over it keeps the sign-in: a restart goes straight to /home,
 #   9. at 150 % the window is as large as the work area and inside it (not 1920 x 1080 under the taskbar),
 #  10. an argument with an unpaired UTF-16 surrogate starts the program normally,
-#  11. uninstalling keeps the sign-in and the data unless asked; asked, it removes both.
+#  11. uninstalling keeps the sign-in and the data unless asked; asked, it removes both,
+#  12. (first of all) while the password is in its field, UI Automation (what a screen reader reads) sees a
+#      password field showing dots, not the password (skipped where wine's UI Automation does not answer).
 # Each check prints "ok" or "FAIL"; the exit status is the number of failed checks. Times are printed per
 # check and in all.
 set -euo pipefail
@@ -70,6 +72,8 @@ wine winecfg /v win10 >/dev/null 2>&1 || true
 echo "helpers"
 mingw=x86_64-w64-mingw32-g++-posix
 $mingw -std=c++20 -municode -static -O1 -o "$work/console_launcher.exe" "$root/tests/host/win32/console_launcher.cpp"
+$mingw -std=c++20 -municode -static -O1 -I "${TUVEK_WINDOWS_CACHE:-$HOME/.cache/tuvek-windows}/mingw-uia/include" \
+  -o "$work/uia_probe.exe" "$root/tests/host/win32/uia_probe.cpp" -lole32 -loleaut32
 $mingw -std=c++20 -municode -static -O1 -o "$work/package_probe.exe" "$root/tests/host/win32/package_probe.cpp" \
   -ladvapi32 -lgdi32 -luser32 -lcrypt32
 probe() { wine "$work/package_probe.exe" "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
@@ -166,21 +170,51 @@ inside = ax <= x and ay <= y and x + w <= ax + aw and y + h <= ay + ah
 sys.exit(0 if inside and f"{w}x{h} at ({x}, {y})" == sys.argv[2] else 1)
 EOF
 }
-login() { # from /welcome: the "Log in" button, then the seed candidate's phone and password
+password=practice123
+type_sign_in() { # from /welcome: the "Log in" button, then the seed candidate's phone and password
   xdotool key Tab Tab Tab space
   wait_for 15 "route /login" || return 1
   sleep 1
   xdotool type --delay 40 08030000001
   xdotool key Tab
-  xdotool type --delay 40 practice123
-  xdotool key Return
+  xdotool type --delay 40 "$password"
 }
+login() { type_sign_in && xdotool key Return; }
 # Pixels of the screenshot within `tolerance` of a colour: <png> <r> <g> <b> <tolerance>
 colour_pixels() {
   pngtopnm "$1" | ppmhist -noheader | awk -v r="$2" -v g="$3" -v b="$4" -v t="$5" '
     function d(a, b) { return a > b ? a - b : b - a }
     d($1, r) <= t && d($2, g) <= t && d($3, b) <= t { n += $5 } END { print n + 0 }'
 }
+
+echo "what a screen reader reads of the password field"
+# Through UI Automation, while the password is in its field: a password field whose value is the dots
+# shown, never the password typed. Wine 8.0 reaches the program's UI Automation provider but does not
+# carry calls to it across processes (the first navigation never returns): there the probe is cut off
+# after 30 s and the check says so instead of failing; on Windows it runs as is (see the README).
+start_program screen-reader "$program" --api-base "$trusted_base"
+wait_for 60 "route /welcome" || true
+sleep 2
+w=$(window)
+if [ -n "$w" ] && focus "$w" && type_sign_in; then
+  sleep 1
+  uia_rc=0
+  timeout 30 wine "$work/uia_probe.exe" fields "TUVEK JAMB AI" 2>/dev/null | tr -d '\r' >"$out/uia-fields.txt" ||
+    uia_rc=${PIPESTATUS[0]}
+  sed 's/^/  /' "$out/uia-fields.txt"
+  if [ "$uia_rc" = 124 ]; then
+    echo "SKIP the password field through UI Automation: wine's UI Automation did not answer in 30 s"
+  else
+    masked() {
+      grep -q '^edit "Password" password=yes focused=yes value="•••••••••••"$' "$out/uia-fields.txt" &&
+        ! grep -q "$password" "$out/uia-fields.txt"
+    }
+    expect "through UI Automation the password field is a password field showing dots, not the password" masked
+  fi
+else
+  expect "the sign-in page opens for the screen-reader check" false
+fi
+close_and_wait
 
 echo "a service whose certificate nobody trusts"
 start_program untrusted "$program" --api-base "$untrusted_base"
@@ -249,8 +283,12 @@ if [ -n "$w" ]; then
   expect "the installer stops with 2 (got $setup_rc) and replaces nothing" \
     test "$setup_rc" = 2 -a "$(stat -c %Y "$program")" = "$before"
   uninstall_rc=0
-  # "_?=" runs the uninstaller in place, so its exit code is its own (it does not remove itself then).
-  wine "$folder/Uninstall.exe" /S "_?=$(winepath -w "$folder")" || uninstall_rc=$?
+  # "_?=<folder>" runs the uninstaller in place, so its exit code is its own (it does not remove itself
+  # then). It must come last and unquoted, which wine's own command line would not keep with the spaces
+  # in the folder: a batch file passes it as written.
+  printf '@"%s\\Uninstall.exe" /S _?=%s\r\n@exit /b %%errorlevel%%\r\n' \
+    "$(winepath -w "$folder")" "$(winepath -w "$folder")" >"$work/uninstall-in-place.bat"
+  (cd "$work" && wine cmd /c uninstall-in-place.bat) || uninstall_rc=$?
   expect "the uninstaller stops with 2 (got $uninstall_rc) and removes nothing" \
     test "$uninstall_rc" = 2 -a -f "$program"
   expect "the program is still running" kill -0 "$app_pid"
@@ -270,6 +308,8 @@ expect "closing again ends with 0 (got $closed_rc)" test "$closed_rc" = 0
 echo "150 % display"
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
 work_area 1920 1008
+# Wine reads the work area when it starts: it is restarted to see the taskbar grown with the scale.
+wineserver -k && wineserver -w
 start_program dpi "$program" --api-base "$trusted_base"
 wait_for 60 "route /" || true
 wait_for 30 "window .* dpi" || true
@@ -282,6 +322,7 @@ expect "at 144 dpi the window fills the work area: 1920 x 1008 at (0, 0), not 19
 close_and_wait
 wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1 || true
 work_area 1920 1032
+wineserver -k && wineserver -w
 
 echo "an argument that is not valid UTF-16"
 start_program bad-argument "$work/console_launcher.exe" --bad-argument "$(winepath -w "$program")" \

@@ -337,14 +337,23 @@ void setGraphicsProbeArguments(const QStringList &leading)
     probeLeading() = leading;
 }
 
+// On Windows the adapter is read at once: nothing is found out in the background there.
 void setBackgroundProbeDelay(std::chrono::milliseconds delay)
 {
+#ifdef Q_OS_WIN
+    Q_UNUSED(delay);
+#else
     backgroundProbe().delay = delay;
+#endif
 }
 
 bool backgroundProbeRunning()
 {
+#ifdef Q_OS_WIN
+    return false;
+#else
     return backgroundProbe().running;
+#endif
 }
 
 } // namespace tuvek

@@ -59,11 +59,13 @@ Page {
         }
     }
 
+    // A link on the backdrop; at most `widest` wide, its text wrapping (large text sizes).
     component WhiteTextButton: AbstractButton {
         id: link
         property string iconName
-        implicitHeight: 40
-        implicitWidth: linkRow.implicitWidth + 24
+        property real widest: Infinity
+        implicitHeight: Math.max(40, linkRow.implicitHeight + 12)
+        implicitWidth: Math.min(linkRow.implicitWidth + 24, widest)
         hoverEnabled: true
         Accessible.name: text
         background: Rectangle {
@@ -84,9 +86,12 @@ Page {
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Label {
+                    // The icon and the row's spacing take 24 px beside the text.
+                    width: Math.min(implicitWidth, link.widest - 24 - (link.iconName !== "" ? 24 : 0))
                     text: link.text
                     color: "white"
                     font.weight: Font.DemiBold
+                    wrapMode: Text.Wrap
                     anchors.verticalCenter: parent.verticalCenter
                 }
             }
@@ -286,12 +291,14 @@ Page {
                     spacing: 0
                     WhiteTextButton {
                         objectName: "learnMoreButton"
+                        widest: column.width
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: "Learn more about TUVEK JAMB AI"
                         onClicked: AppRouter.pushFromQml("/guest-info")
                     }
                     WhiteTextButton {
                         objectName: "marketerButton"
+                        widest: column.width
                         anchors.horizontalCenter: parent.horizontalCenter
                         iconName: "trending_up"
                         text: "Marketer? Open dashboard or register"

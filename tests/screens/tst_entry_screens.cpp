@@ -10,6 +10,7 @@
 #include "core/Preferences.h"
 #include "services/marketer/MarketerInboxService.h"
 #include "shell/AppRouter.h"
+#include "widgets/AppTheme.h"
 #include "support/RootWindow.h"
 #include "support/ScreenQuery.h"
 #include "support/WindowInput.h"
@@ -173,6 +174,39 @@ private Q_SLOTS:
         QTest::keyClick(m_window, Qt::Key_Space);
         QTRY_VERIFY(errorLine->isVisible());
         QTRY_VERIFY(wholeInView(errorLine) && wholeInView(pressed));
+    }
+
+    // The welcome screen's links stay inside the window and centred in it at every text size; a link
+    // wider than the column wraps (a layout narrower than its widest item shifts everything sideways).
+    void welcomeFitsTheWindow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("textSize");
+        QTest::newRow("480, normal text") << 480 << int(AppTheme::Normal);
+        QTest::newRow("480, extra large text") << 480 << int(AppTheme::ExtraLarge);
+        QTest::newRow("1280, extra large text") << 1280 << int(AppTheme::ExtraLarge);
+    }
+    void welcomeFitsTheWindow()
+    {
+        QFETCH(int, width);
+        QFETCH(int, textSize);
+        m_window->resize(width, 800);
+        AppTheme::instance().setTextSize(AppTheme::TextSize(textSize));
+        auto restore = qScopeGuard([this] {
+            AppTheme::instance().setTextSize(AppTheme::Normal);
+            m_window->resize(480, 800);
+        });
+        open(u"/welcome"_s);
+        for (const QString &name : {u"learnMoreButton"_s, u"marketerButton"_s, u"supportLine"_s}) {
+            QQuickItem *link = item(name);
+            QVERIFY2(link, qPrintable(name));
+            QTRY_VERIFY2(wholeInView(link), qPrintable(name));
+            const QRectF box = link->mapRectToScene(QRectF(0, 0, link->width(), link->height()));
+            QVERIFY2(box.left() >= 24 && box.right() <= width - 24,
+                     qPrintable(u"%1 spans %2 to %3 of %4"_s.arg(name).arg(box.left()).arg(box.right()).arg(width)));
+            QVERIFY2(qAbs(box.center().x() - width / 2.0) <= 1,
+                     qPrintable(u"%1 is centred at %2, not %3"_s.arg(name).arg(box.center().x()).arg(width / 2.0)));
+        }
     }
 
     void returnWhileLoggingInSendsOneLogIn()
