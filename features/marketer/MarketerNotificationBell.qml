@@ -50,13 +50,21 @@ ToolButton {
         color: bell.hovered ? Qt.rgba(0, 0, 0, 0.05) : "transparent"
     }
 
+    // The messages page open over the dashboard, made afresh on each tap. It belongs to the bell, so it
+    // goes with the dashboard; the bell stops listening to its closing when it goes itself (when the
+    // window closes, the page closes as it is torn down, after the bell).
+    property var openPage: null
+
+    function messagesClosed() {
+        bellBackend.refresh()
+        openPage.destroy()
+        openPage = null
+    }
+
     onClicked: {
-        const page = messagesPage.createObject(Overlay.overlay)
-        page.closed.connect(function () {
-            bellBackend.refresh()
-            page.destroy()
-        })
-        page.open()
+        openPage = messagesPage.createObject(bell)
+        openPage.closed.connect(bell.messagesClosed)
+        openPage.open()
     }
 
     Component {
@@ -65,4 +73,5 @@ ToolButton {
     }
 
     Component.onCompleted: bellBackend.refresh()
+    Component.onDestruction: if (openPage) openPage.closed.disconnect(bell.messagesClosed)
 }

@@ -1,6 +1,7 @@
 // The candidate's and the marketer's messages screens in the app's real window, driven by the mouse
 // wheel and keys: an older page adds its rows without moving the list, a refresh while an older page is
-// on its way leaves no gap, and messages are plain text (no markup, no pictures fetched).
+// on its way leaves no gap, messages are plain text (no markup, no pictures fetched), and the marketer's
+// messages go with their dashboard.
 #include "HomeFixture.h"
 
 #include "core/ApiClient.h"
@@ -14,6 +15,7 @@
 
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -263,6 +265,59 @@ private Q_SLOTS:
         auto *newest = qobject_cast<QQuickItem *>(find(u"messageCard_42"_s));
         QVERIFY(newest);
         QVERIFY(newest->mapToItem(view, QPointF(0, 0)).y() >= 0);
+    }
+
+    // The marketer's messages open over the dashboard in the window's overlay: when the dashboard goes
+    // (the candidate is signed out by the service, or the app moves on to another screen), they go with
+    // it, and nothing is left over the next screen.
+    void marketerMessagesGoWithTheDashboard_data()
+    {
+        QTest::addColumn<int>("how"); // 0 forced sign-out, 1 another screen, 2 window closed, 3 Escape
+        QTest::addColumn<QString>("next");
+        QTest::newRow("signed out by the service") << 0 << u"/login"_s;
+        QTest::newRow("moved on to another screen") << 1 << u"/welcome"_s;
+        QTest::newRow("window closed") << 2 << u""_s;
+        QTest::newRow("closed with Escape: back on the dashboard") << 3 << u"/marketer"_s;
+    }
+    void marketerMessagesGoWithTheDashboard()
+    {
+        QFETCH(int, how);
+        QFETCH(QString, next);
+        serveMessages(true);
+        openMessages(true);
+        QPointer<QObject> page = find(u"marketerMessagesPage"_s);
+        QVERIFY(page);
+        QTRY_VERIFY(page->property("opened").toBool());
+
+        if (how == 2) {
+            m_engine.reset();
+            QVERIFY2(!page, "the messages page outlived the window");
+            QVERIFY(appRouter().go(u"/welcome"_s));
+            m_engine = std::make_unique<QQmlApplicationEngine>();
+            QString failure;
+            m_window = openAppWindow(*m_engine, m_api->baseUrl(), failure, AppStart::RoutedOn);
+            QVERIFY2(m_window, qPrintable(failure));
+            return;
+        }
+        if (how == 3) {
+            QTest::keyClick(m_window, Qt::Key_Escape);
+            QTRY_VERIFY(!page);
+            QCOMPARE(appRouter().location(), next);
+            // The bell counts again: everything has been read.
+            QTRY_VERIFY(!find(u"marketerBadge"_s)->property("visible").toBool());
+            return;
+        }
+        if (how == 0)
+            Q_EMIT ApiClient::instance()->forcedLogout(u"Your session has ended. Please sign in again."_s);
+        else
+            QVERIFY(appRouter().go(next));
+        QTRY_COMPARE(appRouter().location(), next);
+        QTRY_VERIFY(screensSettled(m_window));
+        QTest::qWait(300);
+        QVERIFY(!find(u"marketerBell"_s));
+        QVERIFY2(!page, "the messages page outlived the dashboard");
+        QVERIFY(!find(u"messageList"_s));
+        QVERIFY(!AppRouter::closePopupsUnder(m_window));
     }
 
     void messagesArePlainText_data()
