@@ -54,14 +54,24 @@ ToolButton {
     // goes with the dashboard; the bell stops listening to its closing when it goes itself (when the
     // window closes, the page closes as it is torn down, after the bell).
     property var openPage: null
+    // How the bell had the focus when it opened the page: the focus comes back to it the same way on
+    // closing (with its focus ring after the keyboard, without after the mouse).
+    // Not when the page closed because the app moved on (signed out, another screen): the next screen
+    // keeps the focus it gave itself.
+    property int openedWith: Qt.OtherFocusReason
+    property string openedAt
 
     function messagesClosed() {
         bellBackend.refresh()
         openPage.destroy()
         openPage = null
+        if (AppRouter.location === openedAt)
+            bell.forceActiveFocus(openedWith)
     }
 
     onClicked: {
+        openedWith = bell.visualFocus ? Qt.TabFocusReason : Qt.MouseFocusReason
+        openedAt = AppRouter.location
         openPage = messagesPage.createObject(bell)
         openPage.closed.connect(bell.messagesClosed)
         openPage.open()

@@ -272,12 +272,14 @@ private Q_SLOTS:
     // it, and nothing is left over the next screen.
     void marketerMessagesGoWithTheDashboard_data()
     {
-        QTest::addColumn<int>("how"); // 0 forced sign-out, 1 another screen, 2 window closed, 3 Escape
+        // 0 forced sign-out, 1 another screen, 2 window closed, 3 Escape, 4 opened again and closed by keys
+        QTest::addColumn<int>("how");
         QTest::addColumn<QString>("next");
         QTest::newRow("signed out by the service") << 0 << u"/login"_s;
         QTest::newRow("moved on to another screen") << 1 << u"/welcome"_s;
         QTest::newRow("window closed") << 2 << u""_s;
         QTest::newRow("closed with Escape: back on the dashboard") << 3 << u"/marketer"_s;
+        QTest::newRow("opened with Space, closed with Escape") << 4 << u"/marketer"_s;
     }
     void marketerMessagesGoWithTheDashboard()
     {
@@ -299,12 +301,29 @@ private Q_SLOTS:
             QVERIFY2(m_window, qPrintable(failure));
             return;
         }
-        if (how == 3) {
+        if (how >= 3) {
+            auto *bell = qobject_cast<QQuickItem *>(find(u"marketerBell"_s));
             QTest::keyClick(m_window, Qt::Key_Escape);
             QTRY_VERIFY(!page);
             QCOMPARE(appRouter().location(), next);
             // The bell counts again: everything has been read.
             QTRY_VERIFY(!find(u"marketerBadge"_s)->property("visible").toBool());
+            // The focus is back on the bell, without its ring after the mouse.
+            QTRY_COMPARE(m_window->activeFocusItem(), bell);
+            QVERIFY(!bell->property("visualFocus").toBool());
+            if (how == 4) {
+                // From the keyboard: away and back to the bell, open, close; the ring shows again.
+                QTest::keyClick(m_window, Qt::Key_Tab);
+                QTest::keyClick(m_window, Qt::Key_Backtab);
+                QTRY_VERIFY(bell->property("visualFocus").toBool());
+                QTest::keyClick(m_window, Qt::Key_Space);
+                QTRY_VERIFY(find(u"marketerMessagesPage"_s));
+                QTRY_VERIFY(find(u"marketerMessagesPage"_s)->property("opened").toBool());
+                QTest::keyClick(m_window, Qt::Key_Escape);
+                QTRY_VERIFY(!find(u"marketerMessagesPage"_s));
+                QTRY_COMPARE(m_window->activeFocusItem(), bell);
+                QVERIFY(bell->property("visualFocus").toBool());
+            }
             return;
         }
         if (how == 0)
@@ -318,6 +337,10 @@ private Q_SLOTS:
         QVERIFY2(!page, "the messages page outlived the dashboard");
         QVERIFY(!find(u"messageList"_s));
         QVERIFY(!AppRouter::closePopupsUnder(m_window));
+        // The next screen keeps the focus it gave itself (the bell does not pull it back as it goes).
+        QQuickItem *focused = m_window->activeFocusItem();
+        QVERIFY2(!focused || focused == m_window->contentItem() || currentScreen(m_window)->isAncestorOf(focused),
+                 qPrintable(QDebug::toString(focused)));
     }
 
     void messagesArePlainText_data()
