@@ -79,6 +79,7 @@ Page {
                 anchors.centerIn: parent
                 spacing: 6
                 MaterialIcon {
+                    id: linkIcon
                     visible: link.iconName !== ""
                     name: link.iconName
                     size: 18
@@ -86,8 +87,8 @@ Page {
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Label {
-                    // The icon and the row's spacing take 24 px beside the text.
-                    width: Math.min(implicitWidth, link.widest - 24 - (link.iconName !== "" ? 24 : 0))
+                    // Beside the icon, within the link's padding.
+                    width: Math.min(implicitWidth, link.widest - 24 - (linkIcon.visible ? linkIcon.width + linkRow.spacing : 0))
                     text: link.text
                     color: "white"
                     font.weight: Font.DemiBold

@@ -51,6 +51,9 @@ QString beforeIdOf(const SeenRequest &seen)
 
 } // namespace
 
+// How the marketer's messages close in marketerMessagesGoWithTheDashboard.
+enum class MessagesEnd { SignedOut, OtherScreen, WindowClosed, Escape, KeysAgain };
+
 class InboxScreensTest : public QObject
 {
     Q_OBJECT
@@ -267,23 +270,22 @@ private Q_SLOTS:
         QVERIFY(newest->mapToItem(view, QPointF(0, 0)).y() >= 0);
     }
 
-    // The marketer's messages open over the dashboard in the window's overlay: when the dashboard goes
-    // (the candidate is signed out by the service, or the app moves on to another screen), they go with
-    // it, and nothing is left over the next screen.
+    // The marketer's messages open over the dashboard and belong to its bell: when the dashboard goes
+    // (the marketer is signed out by the service, or the app moves on to another screen), they go with
+    // it, and nothing is left over the next screen; closed on the dashboard, the focus is back on the bell.
     void marketerMessagesGoWithTheDashboard_data()
     {
-        // 0 forced sign-out, 1 another screen, 2 window closed, 3 Escape, 4 opened again and closed by keys
-        QTest::addColumn<int>("how");
+        QTest::addColumn<MessagesEnd>("how");
         QTest::addColumn<QString>("next");
-        QTest::newRow("signed out by the service") << 0 << u"/login"_s;
-        QTest::newRow("moved on to another screen") << 1 << u"/welcome"_s;
-        QTest::newRow("window closed") << 2 << u""_s;
-        QTest::newRow("closed with Escape: back on the dashboard") << 3 << u"/marketer"_s;
-        QTest::newRow("opened with Space, closed with Escape") << 4 << u"/marketer"_s;
+        QTest::newRow("signed out by the service") << MessagesEnd::SignedOut << u"/login"_s;
+        QTest::newRow("moved on to another screen") << MessagesEnd::OtherScreen << u"/welcome"_s;
+        QTest::newRow("window closed") << MessagesEnd::WindowClosed << u""_s;
+        QTest::newRow("closed with Escape: back on the dashboard") << MessagesEnd::Escape << u"/marketer"_s;
+        QTest::newRow("opened with Space, closed with Escape") << MessagesEnd::KeysAgain << u"/marketer"_s;
     }
     void marketerMessagesGoWithTheDashboard()
     {
-        QFETCH(int, how);
+        QFETCH(MessagesEnd, how);
         QFETCH(QString, next);
         serveMessages(true);
         openMessages(true);
@@ -291,7 +293,7 @@ private Q_SLOTS:
         QVERIFY(page);
         QTRY_VERIFY(page->property("opened").toBool());
 
-        if (how == 2) {
+        if (how == MessagesEnd::WindowClosed) {
             m_engine.reset();
             QVERIFY2(!page, "the messages page outlived the window");
             QVERIFY(appRouter().go(u"/welcome"_s));
@@ -301,7 +303,7 @@ private Q_SLOTS:
             QVERIFY2(m_window, qPrintable(failure));
             return;
         }
-        if (how >= 3) {
+        if (how == MessagesEnd::Escape || how == MessagesEnd::KeysAgain) {
             auto *bell = qobject_cast<QQuickItem *>(find(u"marketerBell"_s));
             QTest::keyClick(m_window, Qt::Key_Escape);
             QTRY_VERIFY(!page);
@@ -311,7 +313,7 @@ private Q_SLOTS:
             // The focus is back on the bell, without its ring after the mouse.
             QTRY_COMPARE(m_window->activeFocusItem(), bell);
             QVERIFY(!bell->property("visualFocus").toBool());
-            if (how == 4) {
+            if (how == MessagesEnd::KeysAgain) {
                 // From the keyboard: away and back to the bell, open, close; the ring shows again.
                 QTest::keyClick(m_window, Qt::Key_Tab);
                 QTest::keyClick(m_window, Qt::Key_Backtab);
@@ -326,7 +328,7 @@ private Q_SLOTS:
             }
             return;
         }
-        if (how == 0)
+        if (how == MessagesEnd::SignedOut)
             Q_EMIT ApiClient::instance()->forcedLogout(u"Your session has ended. Please sign in again."_s);
         else
             QVERIFY(appRouter().go(next));
